@@ -1,4 +1,5 @@
 #include "gfx/input.h"
+#include "gfx/keys.h"
 #include "gfx/window.h"
 #include "runner/error.h"
 
@@ -9,13 +10,6 @@ namespace {
 struct NamedKey {
     const char* name;
     int code;
-};
-
-// The only keys a script can ask about.
-constexpr NamedKey keyNames[] = {
-    {"w", KEY_W},         {"a", KEY_A},           {"s", KEY_S},         {"d", KEY_D},
-    {"space", KEY_SPACE}, {"escape", KEY_ESCAPE}, {"enter", KEY_ENTER}, {"up", KEY_UP},
-    {"down", KEY_DOWN},   {"left", KEY_LEFT},     {"right", KEY_RIGHT},
 };
 
 constexpr NamedKey buttonNames[] = {
@@ -34,15 +28,16 @@ template <size_t N> std::optional<int> lookup(const NamedKey (&table)[N], const 
 
 Value raylib_isKeyDown(Args args) {
     if (args.empty()) error("isKeyDown requires a key name");
-    std::optional<int> code = lookup(keyNames, args[0]);
-    return Value::boolean(code && IsKeyDown(*code));
+    std::optional<KeyCodes> key = keyCodes(args[0]);
+    return Value::boolean(key && keyDown(*key));
 }
 
 Value isKeyPressed(Args args) {
     if (args.empty()) error("isKeyPressed needs key name");
     if (!raylibState.initialized) return Value::boolean(false);
-    // An unlisted name asks about the W key.
-    return Value::boolean(IsKeyPressed(lookup(keyNames, args[0]).value_or(KEY_W)));
+    // An unknown name is no key, and no key was pressed.
+    std::optional<KeyCodes> key = keyCodes(args[0]);
+    return Value::boolean(key && keyPressed(*key));
 }
 
 Value raylib_mousePos(Args) {
@@ -57,6 +52,22 @@ Value raylib_isMouseDown(Args args) {
     if (args.empty()) return Value::boolean(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
     std::optional<int> button = lookup(buttonNames, args[0]);
     return Value::boolean(button && IsMouseButtonDown(*button));
+}
+
+// As isMouseDown: no argument means the left button, unknown names give false.
+static bool mouseEdge(Args args, bool (*edge)(int)) {
+    if (!raylibState.initialized) return false;
+    if (args.empty()) return edge(MOUSE_BUTTON_LEFT);
+    std::optional<int> button = lookup(buttonNames, args[0]);
+    return button && edge(*button);
+}
+
+Value isMousePressed(Args args) {
+    return Value::boolean(mouseEdge(args, IsMouseButtonPressed));
+}
+
+Value isMouseReleased(Args args) {
+    return Value::boolean(mouseEdge(args, IsMouseButtonReleased));
 }
 
 Value mouseWheelDelta(Args) {

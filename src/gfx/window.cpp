@@ -37,6 +37,7 @@ void openWindow() {
     // Drawing into a window that never opened would crash inside raylib.
     if (!IsWindowReady()) error("couldnt open a window, is there a screen to show it on?");
     SetTargetFPS(raylibState.fps);
+    SetExitKey(raylibState.exitKey); // setExitKey may have come before the window
 }
 
 void closeWindow() {
@@ -74,6 +75,7 @@ Value raylib_clear(Args args) {
 Value raylib_display(Args) {
     requireWindow();
     EndDrawing();
+    ++raylibState.frames;
     BeginDrawing();
     return Value();
 }

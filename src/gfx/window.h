@@ -11,7 +11,9 @@ struct RaylibState {
     int32_t height = 600;
     std::string title = "Krin Game";
     int32_t fps = 60;
-    bool isOpen = true; // cleared only by a window table's Close or IsOpen = false
+    bool isOpen = true;  // cleared only by a window table's Close or IsOpen = false
+    uint64_t frames = 0; // frames presented so far
+    int exitKey = 256;   // raylib's code of the key that closes the window (Escape), 0 for none
 };
 
 extern RaylibState raylibState;

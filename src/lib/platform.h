@@ -22,3 +22,18 @@ void runAndWait(const Command& command);
 
 // Starts the command and returns at once.
 void runInBackground(const Command& command);
+
+// The command-line words after the first `skip`, as UTF-8 (Windows hands
+// `main` its words in the local code page, so they are read afresh there).
+std::vector<std::string> commandLineWords(int argc, char** argv, int skip);
+
+// Where this user's programs keep data that outlives a run, as UTF-8 without
+// a separator at the end: `$XDG_DATA_HOME` (else `~/.local/share`) on POSIX
+// systems, `%APPDATA%` on Windows. Empty when the environment names none.
+std::string userDataHome();
+
+// The separator this system writes between folders.
+char folderSeparator();
+
+// Makes the folder and any missing parents; true when it is there afterwards.
+bool makeFolders(const std::string& path);

@@ -4,7 +4,9 @@
 #include "lib/platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,5 +115,31 @@ void runInBackground(const Command& command) {
     Actions actions(-1);
     pid_t pid = spawn(command, actions, err);
     if (pid > 0) background().push_back(pid);
+}
+
+std::vector<std::string> commandLineWords(int argc, char** argv, int skip) {
+    std::vector<std::string> words;
+    for (int i = skip; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    return words;
+}
+
+// The XDG rule: a relative $XDG_DATA_HOME is ignored.
+std::string userDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share";
+    return "";
+}
+
+char folderSeparator() {
+    return '/';
+}
+
+bool makeFolders(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    return std::filesystem::is_directory(path, ignored);
 }
 #endif

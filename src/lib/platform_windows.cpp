@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <shellapi.h>
+#include <windows.h>
 
 std::optional<std::string> readOutput(const Command& command) {
     if (command.line.empty()) return std::nullopt;
@@ -26,5 +29,56 @@ void runAndWait(const Command& command) {
 // processor is waited for all the same.
 void runInBackground(const Command& command) {
     runAndWait(command);
+}
+
+namespace {
+std::string utf8(const wchar_t* wide) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return "";
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
+    out.pop_back(); // the terminator
+    return out;
+}
+
+std::wstring wide(const std::string& text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 1) return L"";
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
+    out.pop_back();
+    return out;
+}
+} // namespace
+
+std::vector<std::string> commandLineWords(int argc, char** argv, int skip) {
+    std::vector<std::string> words;
+    int count = 0;
+    wchar_t** wideWords = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wideWords && count == argc) {
+        for (int i = skip; i < count; ++i)
+            words.push_back(utf8(wideWords[i]));
+    } else {
+        for (int i = skip; i < argc; ++i)
+            words.emplace_back(argv[i]);
+    }
+    if (wideWords) LocalFree(wideWords);
+    return words;
+}
+
+std::string userDataHome() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    return appData ? utf8(appData) : "";
+}
+
+char folderSeparator() {
+    return '\\';
+}
+
+bool makeFolders(const std::string& path) {
+    std::filesystem::path folder(wide(path));
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return std::filesystem::is_directory(folder, ignored);
 }
 #endif

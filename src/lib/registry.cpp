@@ -4,13 +4,18 @@
 #include "game/vectors.h"
 #include "gfx/color.h"
 #include "gfx/draw.h"
+#include "gfx/gamepad.h"
 #include "gfx/input.h"
+#include "gfx/keys.h"
 #include "gfx/window.h"
 #include "lib/collections.h"
 #include "lib/core.h"
 #include "lib/json.h"
+#include "lib/lists.h"
 #include "lib/modules.h"
+#include "lib/program.h"
 #include "lib/services.h"
+#include "lib/text_format.h"
 
 namespace {
 struct Namespace {
@@ -61,6 +66,23 @@ const NativeEntry globals[] = {
     {"keys", keys},
     {"range", range},
     {"join", join},
+    // tables by a computed key, lists edited in the middle
+    {"get", get},
+    {"set", set},
+    {"has", has},
+    {"remove", removeKey},
+    {"insert", insert},
+    {"removeAt", removeAt},
+    {"indexOf", indexOf},
+    {"sort", sort},
+    // searching and formatting text
+    {"find", find},
+    {"format", format},
+    // the clock, the program's files and saves
+    {"time", timeSinceStart},
+    {"fps", fps},
+    {"exists", exists},
+    {"dataDir", dataDir},
     // json
     {"toJson", toJson},
     {"fromJson", fromJson},
@@ -95,6 +117,11 @@ const NativeEntry globals[] = {
     {"textWidth", textWidth},
     {"textHeight", textHeight},
     {"mouseWheelDelta", mouseWheelDelta},
+    {"isKeyReleased", isKeyReleased},
+    {"keyTyped", keyTyped},
+    {"setExitKey", setExitKey},
+    {"isMousePressed", isMousePressed},
+    {"isMouseReleased", isMouseReleased},
     // vectors, collision, physics
     {"Vector2", makeVector2},
     {"Vector3", makeVector3},
@@ -132,6 +159,12 @@ const NativeEntry globals[] = {
 const Namespace namespaces[] = {
     // window
     {"Window", {{"new", windowNew}}},
+    // gamepads
+    {"gamepad",
+     {{"isConnected", gamepadIsConnected},
+      {"isDown", gamepadIsDown},
+      {"isPressed", gamepadIsPressed},
+      {"axis", gamepadAxis}}},
     // shell services: http, audio
     {"http", {{"get", httpGet}, {"post", httpPost}, {"json", httpJson}}},
     {"audio", {{"play", audioPlay}, {"stream", audioStream}}},
@@ -197,6 +230,7 @@ void setupGlobals(Scope& env) {
             table.env()->set(m.name, Value::native(m.fn));
         env.define(ns.name, table);
     }
+    env.define("args", argsTable());
     Value raylib = Value::newTable();
     for (auto& [key, global] : raylibCopies)
         raylib.env()->set(key, env.get(global));

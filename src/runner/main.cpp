@@ -1,4 +1,6 @@
 #include "gfx/window.h"
+#include "lib/platform.h"
+#include "lib/program.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
@@ -25,6 +27,7 @@ static int run(int argc, char** argv) {
     std::ifstream script(path);
     if (!script) error("File not found: " + path);
     currentFileDir = workspaceDir = directoryOf(path);
+    setProgramArguments(path, commandLineWords(argc, argv, 2));
 
     initGraphics();
     globalEnv = std::make_shared<Scope>();
