@@ -22,9 +22,16 @@ std::string wholeNumber(double d) {
     return printed("%.*f", 0, std::trunc(d) + 0.0); // + 0.0: -0.5 gives 0, not -0
 }
 
+// The whole number in hex, a minus sign before negative ones; magnitudes
+// past 64 bits stay at the largest.
 std::string hex(double d) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%x", static_cast<uint32_t>(intView(d)));
+    if (std::isnan(d)) return "nan";
+    double whole = std::fabs(std::trunc(d));
+    uint64_t magnitude =
+        whole >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(whole);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%s%llx", d <= -1 ? "-" : "",
+                  static_cast<unsigned long long>(magnitude));
     return digits;
 }
 
