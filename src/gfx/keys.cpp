@@ -150,17 +150,20 @@ bool keyDown(const KeyCodes& key) {
     return IsKeyDown(key.code) || (key.either && IsKeyDown(key.either));
 }
 
-// For "shift": the first of the two to go down, and the last to come up.
+// For "shift": pressed when one side goes down while neither was held
+// before, released when the last one held comes up.
 bool keyPressed(const KeyCodes& key) {
     if (!key.either) return IsKeyPressed(key.code);
-    return (IsKeyPressed(key.code) && !IsKeyDown(key.either)) ||
-           (IsKeyPressed(key.either) && !IsKeyDown(key.code));
+    bool pressed = IsKeyPressed(key.code) || IsKeyPressed(key.either);
+    bool heldBefore = (IsKeyDown(key.code) && !IsKeyPressed(key.code)) ||
+                      (IsKeyDown(key.either) && !IsKeyPressed(key.either));
+    return pressed && !heldBefore;
 }
 
 bool keyReleased(const KeyCodes& key) {
     if (!key.either) return IsKeyReleased(key.code);
-    return (IsKeyReleased(key.code) && !IsKeyDown(key.either)) ||
-           (IsKeyReleased(key.either) && !IsKeyDown(key.code));
+    bool released = IsKeyReleased(key.code) || IsKeyReleased(key.either);
+    return released && !IsKeyDown(key.code) && !IsKeyDown(key.either);
 }
 
 Value isKeyReleased(Args args) {

@@ -5,6 +5,7 @@
   gfx_test.py messages KRIN         every error message of the graphics natives
   gfx_test.py no-display KRIN       opening a window without a display fails cleanly
   gfx_test.py input KRIN            keys, buttons, pointer and wheel through xdotool
+  gfx_test.py keyboard KRIN         the whole keyboard, typed text, clicks, another exit key
   gfx_test.py window KRIN           window table setters seen through X
   gfx_test.py example KRIN GAME     plays a game for a few seconds, then Escape
 """
@@ -261,7 +262,7 @@ while frames < 1800 {
     raylib_clear("black")
     var held = flag("W", raylib_isKeyDown("w")) + flag("SPACE", raylib_isKeyDown("Space"))
     held = held + flag("LEFT", raylib_isKeyDown("LEFT")) + flag("Q", raylib_isKeyDown("q"))
-    held = held + flag("ENTER", raylib.isKeyDown("enter"))
+    held = held + flag("ENTER", raylib.isKeyDown("enter")) + flag("NOKEY", raylib_isKeyDown("nosuchkey"))
     held = held + flag("mouse", raylib_isMouseDown()) + flag("mouseRight", raylib_isMouseDown("right"))
     held = held + flag("mouseMiddle", raylib_isMouseDown("MIDDLE"))
     held = held + flag("mouseX1", raylib_isMouseDown("x1"))
@@ -271,6 +272,7 @@ while frames < 1800 {
     }
     if isKeyPressed("space") { print("pressed space") }
     if isKeyPressed("q") { print("pressed q") }
+    if isKeyPressed("nosuchkey") { print("pressed nosuchkey") }
     var wheel = mouseWheelDelta()
     if wheel != 0 { print("wheel " + wheel) }
     var m = raylib_mousePos()
@@ -303,6 +305,7 @@ def input_test(krin):
         tap(env, "Left")
         run.wait_for("held: LEFT ")
         tap(env, "q")
+        run.wait_for("held: Q ")
         tap(env, "Return")
         run.wait_for("held: ENTER ")
         click(env, "1")
@@ -325,17 +328,115 @@ def input_test(krin):
     # One press is one "pressed" report, the same frame as the key went down.
     if out.count("pressed space") != 1:
         problems.append("space press not reported exactly once")
-    # An unlisted name asks isKeyPressed about W, and isKeyDown says false.
+    # q is a key of its own; a name that is no key is never pressed nor held (it
+    # once reported the W key).
     if out.count("pressed q") != 1:
-        problems.append("isKeyPressed of q did not follow the W key")
-    if out.index("pressed q") != out.index("held: W ") + 1:
-        problems.append("isKeyPressed of q did not fire with the W press")
-    if any("Q " in line or "mouseX1" in line for line in out):
-        problems.append("an unlisted key or button reported down")
+        problems.append("q press not reported exactly once")
+    elif out.index("pressed q") != out.index("held: Q ") + 1:
+        problems.append("isKeyPressed of q did not fire with the q press")
+    if "pressed nosuchkey" in out:
+        problems.append("isKeyPressed of an unknown name reported a press")
+    if any("NOKEY" in line or "mouseX1" in line for line in out):
+        problems.append("an unknown key or button reported down")
     for p in problems:
         print("FAIL " + p)
     if problems:
         print("\n".join(out))
+    return 1 if problems else 0
+
+
+KEYBOARD_SCRIPT = r"""
+setExitKey("f10")
+raylib_init(300, 200, "keyboard test")
+var names = split("z,x,p,0,9,f1,f12,shift,leftshift,rightshift,ctrl,leftctrl,rightctrl,alt,tab,backspace,comma,period,slash,minus,equal,kp5,home,pageup,escape", ",")
+print("ready " + fps())
+var reported = false
+while !raylib_shouldClose() {
+    var i = 0
+    while i < names.length {
+        var n = get(names, i)
+        if isKeyPressed(n) { print("pressed " + n) }
+        if isKeyReleased(n) { print("released " + n) }
+        i = i + 1
+    }
+    var typed = keyTyped()
+    if typed != "" {
+        // every call in a frame sees the whole text
+        print("typed " + typed + " " + (keyTyped() == typed))
+    }
+    if isMousePressed() { print("mouse pressed") }
+    if isMouseReleased("LEFT") { print("mouse released") }
+    if isMousePressed("right") { print("right pressed") }
+    if isMouseReleased("x1") { print("never: no such button") }
+    if !reported && fps() > 0 {
+        print("fps counted " + gamepad.isConnected(0) + " " + gamepad.isDown(0, "a") + " " + gamepad.axis(3, "leftx"))
+        reported = true
+    }
+    raylib_clear("black")
+    raylib_display()
+}
+print("bye")
+"""
+
+# xdotool key name -> the key names whose press and release it must give.
+KEYBOARD_CASES = [
+    ("z", ["z"]), ("x", ["x"]), ("p", ["p"]), ("0", ["0"]), ("9", ["9"]),
+    ("F1", ["f1"]), ("F12", ["f12"]),
+    ("Shift_L", ["shift", "leftshift"]), ("Shift_R", ["shift", "rightshift"]),
+    ("Control_L", ["ctrl", "leftctrl"]), ("Control_R", ["ctrl", "rightctrl"]), ("Alt_L", ["alt"]),
+    ("Tab", ["tab"]), ("BackSpace", ["backspace"]), ("comma", ["comma"]),
+    ("period", ["period"]), ("slash", ["slash"]), ("minus", ["minus"]), ("equal", ["equal"]),
+    ("KP_5", ["kp5"]), ("Home", ["home"]), ("Prior", ["pageup"]),
+    # Escape is an ordinary key once another exit key is chosen.
+    ("Escape", ["escape"]),
+]
+
+
+def keyboard_test(krin):
+    problems = []
+    with xserver() as env, tempfile.TemporaryDirectory() as folder:
+        run = Krin(krin, write_script(folder, KEYBOARD_SCRIPT), env)
+        run.wait_for("ready 0")
+        window = find_window(env, "keyboard test")
+        focus(env, window)
+        run.wait_for("fps counted false false 0", timeout=15)
+        for xkey, names in KEYBOARD_CASES:
+            start = len(run.lines)
+            tap(env, xkey)
+            try:
+                run.wait_for(f"released {names[0]}")
+            except AssertionError:
+                pass
+            time.sleep(0.1)
+            # Typing keys also give text; xdotool may hold the left twin of a right modifier.
+            twin = {"rightshift": "leftshift", "rightctrl": "leftctrl"}.get(names[-1])
+            got = [line for line in run.lines[start:]
+                   if not line.startswith("typed ") and line.split()[-1] != twin]
+            wanted = [f"pressed {n}" for n in names] + [f"released {n}" for n in names]
+            if sorted(got) != sorted(wanted):
+                problems.append(f"{xkey}: {got}, expected {wanted}")
+        start = len(run.lines)
+        xdo(env, "type", "--delay", "120", "Hi 2u")
+        time.sleep(0.5)
+        typed = "".join(line[len("typed "):-len(" true")] for line in run.lines[start:]
+                        if line.startswith("typed ") and line.endswith(" true"))
+        if typed != "Hi 2u":
+            problems.append(f"typed {typed!r}: {run.lines[start:]}")
+        start = len(run.lines)
+        click(env, "1")
+        click(env, "3")
+        time.sleep(0.2)
+        got = [line for line in run.lines[start:] if "mouse" in line or "right" in line]
+        if got != ["mouse pressed", "mouse released", "right pressed"]:
+            problems.append(f"mouse: {got}")
+        if run.proc.poll() is not None:
+            problems.append("Escape closed the window although F10 is the exit key")
+        tap(env, "F10")
+        status = run.finish()
+    if status != 0 or run.lines[-1:] != ["bye"]:
+        problems.append(f"F10 did not end the loop: status {status}, {run.lines[-3:]}")
+    for p in problems:
+        print("FAIL " + p)
     return 1 if problems else 0
 
 
@@ -452,6 +553,8 @@ def main(argv):
         return no_display(rest[0], rest[1] if len(rest) > 1 else "eager")
     if command == "input":
         return input_test(rest[0])
+    if command == "keyboard":
+        return keyboard_test(rest[0])
     if command == "window":
         return window_test(rest[0])
     if command == "example":
