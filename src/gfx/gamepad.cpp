@@ -52,7 +52,7 @@ template <size_t N> int lookup(const Named (&table)[N], const Value& name, const
     std::string wanted = toLower(name.text());
     for (const Named& n : table)
         if (wanted == n.name) return n.code;
-    error(std::string("gamepad doesn't know the ") + what + " " + name.text());
+    error(std::string("gamepad doesn't know the ") + what + " " + valueToString(name, 0));
 }
 } // namespace
 
