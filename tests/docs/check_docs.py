@@ -170,12 +170,15 @@ def main(argv):
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
+            # What examples keep in dataDir() goes to a folder of the run, not the home folder.
+            saves = stack.enter_context(tempfile.TemporaryDirectory())
             for index, example in enumerate(examples):
                 env = dict(os.environ)
                 if example.window:
                     if window_env is None:
                         window_env = stack.enter_context(xserver())
-                    env = window_env
+                    env = dict(window_env)
+                env["XDG_DATA_HOME"] = saves
                 count += 1
                 problem = run(krin, example, folder, index, env)
                 if problem:
