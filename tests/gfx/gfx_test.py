@@ -7,12 +7,14 @@
   gfx_test.py input KRIN            keys, buttons, pointer and wheel through xdotool
   gfx_test.py keyboard KRIN         the whole keyboard, typed text, clicks, another exit key
   gfx_test.py window KRIN           window table setters seen through X
+  gfx_test.py snake KRIN SNAKE       plays examples/snake.krin, checked by its pixels
   gfx_test.py example KRIN GAME     plays a game for a few seconds, then Escape
 """
 import concurrent.futures
 import os
 import queue
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -529,7 +531,8 @@ def window_test(krin):
 
 def example(krin, game):
     """Plays a few seconds with the arrow keys, W/S and Space, then quits."""
-    with xserver() as env:
+    with xserver() as env, tempfile.TemporaryDirectory() as saves:
+        env = dict(env, XDG_DATA_HOME=saves)  # what the game keeps stays out of the home folder
         run = Krin(krin, game, env)
         deadline = time.time() + 10
         while time.time() < deadline and not xdo(env, "search", "--onlyvisible", "--name", "."):
@@ -554,6 +557,97 @@ def example(krin, game):
     return 0
 
 
+def screenshot(env, window):
+    """The window's pixels through xwd: a function of (x, y) giving (r, g, b)."""
+    data = subprocess.run(["xwd", "-id", window, "-silent"], env=env, capture_output=True,
+                          timeout=10, check=True).stdout
+    fields = struct.unpack(">25I", data[:100])
+    header, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits, line, colors = fields[7], fields[11], fields[12], fields[19]
+    if bits != 32:
+        raise AssertionError(f"xwd gave {bits} bits per pixel")
+    pixels = data[header + colors * 12:]
+    order = "<I" if byte_order == 0 else ">I"
+
+    def at(x, y):
+        if not (0 <= x < width and 0 <= y < height):
+            return (0, 0, 0)
+        (v,) = struct.unpack_from(order, pixels, y * line + x * 4)
+        return ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+    return at
+
+
+# examples/snake.krin's board: 24 x 18 cells of 25 pixels, 40 pixels below the top.
+SNAKE_CELL, SNAKE_COLS, SNAKE_ROWS, SNAKE_TOP = 25, 24, 18, 40
+
+
+def snake_cells(at):
+    """The cells the snake's body is drawn on, as {(x, y): green}, head brightest."""
+    found = {}
+    for y in range(SNAKE_ROWS):
+        for x in range(SNAKE_COLS):
+            r, g, b = at(x * SNAKE_CELL + 3, SNAKE_TOP + y * SNAKE_CELL + 3)
+            if r == 0 and b == 70 and g >= 90:
+                found[(x, y)] = g
+    return found
+
+
+def crashed(at):
+    """The orange "Crashed!" banner across the middle of the board."""
+    mid = SNAKE_TOP + SNAKE_ROWS * SNAKE_CELL // 2 - 50
+    return any(at(x, y) == (255, 161, 0) for y in range(mid, mid + 40, 2)
+               for x in range(150, 450, 2))
+
+
+def snake_test(krin, game):
+    """Plays examples/snake.krin: the body moves along the board, runs into the wall,
+    saves the best score in dataDir and starts over."""
+    problems = []
+    with xserver() as env, tempfile.TemporaryDirectory() as saves:
+        env = dict(env, XDG_DATA_HOME=saves)
+        run = Krin(krin, game, env)
+        window = find_window(env, "Snake")
+        focus(env, window)
+        time.sleep(0.3)
+        first = snake_cells(screenshot(env, window))
+        time.sleep(0.5)
+        later = snake_cells(screenshot(env, window))
+
+        def head(cells):
+            return max(cells, key=cells.get) if cells else None
+
+        # Three cells on row 9, the head on the right, moving right.
+        if len(first) not in (3, 4) or any(y != 9 for _, y in first):
+            problems.append(f"snake at the start: {sorted(first)}")
+        elif not later or head(later)[0] <= head(first)[0] or len(later) < len(first):
+            problems.append(f"snake did not move right: {sorted(first)} then {sorted(later)}")
+        # Left alone it runs into the right wall within 18 steps of 0.12 s.
+        deadline = time.time() + 8
+        while time.time() < deadline and not crashed(screenshot(env, window)):
+            time.sleep(0.2)
+        at = screenshot(env, window)
+        if not crashed(at):
+            problems.append("no crash at the wall")
+        elif head(snake_cells(at))[0] != SNAKE_COLS - 1:
+            problems.append(f"crashed away from the wall: {sorted(snake_cells(at))}")
+        saved = os.path.join(saves, "krin", "snake", "best.kcat")
+        if not os.path.isfile(saved):
+            problems.append("no best score saved in dataDir")
+        tap(env, "space")
+        time.sleep(0.2)
+        at = screenshot(env, window)
+        again = snake_cells(at)
+        if crashed(at) or not again or head(again)[0] > 14:
+            problems.append(f"space did not start over: {sorted(again)}")
+        tap(env, "Escape")
+        status = run.finish()
+    if status != 0 or any(line.startswith("error") for line in run.lines):
+        problems.append(f"status {status}, output {run.lines}")
+    for p in problems:
+        print("FAIL " + p)
+    return 1 if problems else 0
+
+
 def main(argv):
     command, rest = argv[1], argv[2:]
     if command == "display":
@@ -569,6 +663,8 @@ def main(argv):
         return keyboard_test(rest[0])
     if command == "window":
         return window_test(rest[0])
+    if command == "snake":
+        return snake_test(rest[0], os.path.abspath(rest[1]))
     if command == "example":
         return example(rest[0], os.path.abspath(rest[1]))
     sys.exit(__doc__)
