@@ -101,7 +101,6 @@ Value get(Args args) {
 Value set(Args args) {
     Environment* table = tableArg(args, 3, "set needs (table, key, value)");
     Key k = keyOf(args[1], "set");
-    Value keep = args[0]; // a setter may run any code
     if (k.isIndex) {
         table->setIndex(k.index, args[2]);
         return args[2];
@@ -135,7 +134,6 @@ Value insert(Args args) {
     int64_t n = lengthOf(list);
     int64_t at = intView(args[1]);
     if (at < 0 || at > n) error("insert index out of range, it goes from 0 to the length");
-    Value keep = args[0];
     for (int64_t i = n; i > at; --i)
         list->setIndex(i, elementAt(list, i - 1));
     list->setIndex(at, args[2]);
@@ -149,7 +147,6 @@ Value removeAt(Args args) {
     int64_t n = lengthOf(list);
     int64_t at = intView(args[1]);
     if (at < 0 || at >= n) error("removeAt index out of range, it goes from 0 to length - 1");
-    Value keep = args[0];
     Value taken = elementAt(list, at);
     for (int64_t i = at; i + 1 < n; ++i)
         list->setIndex(i, elementAt(list, i + 1));
@@ -174,7 +171,6 @@ Value sort(Args args) {
     bool custom = args.size() > 1;
     if (custom && !args[1].is(ValueType::Function) && !args[1].is(ValueType::Native))
         error("sort compare must be a function");
-    Value keep = args[0];
     int64_t n = lengthOf(list);
     std::vector<Value> items;
     items.reserve(n > 0 ? static_cast<size_t>(n) : 0);
@@ -182,10 +178,10 @@ Value sort(Args args) {
         items.push_back(elementAt(list, i));
 
     if (custom) {
-        Value compare = args[1]; // the compare may reassign the variable that held it
+        // The elements sort as copies: a compare that changes the list changes nothing here.
         mergeSort(items, [&](const Value& a, const Value& b) {
             Value pair[] = {a, b};
-            return callValue(compare, Args(pair)).truthy();
+            return callValue(args[1], Args(pair)).truthy();
         });
     } else if (std::all_of(items.begin(), items.end(),
                            [](const Value& v) { return v.is(ValueType::Number); })) {
