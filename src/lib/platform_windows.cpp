@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <shellapi.h>
+
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 std::optional<std::string> readOutput(const Command& command) {
     if (command.line.empty()) return std::nullopt;
