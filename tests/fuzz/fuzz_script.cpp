@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a script, tokenized, parsed and run with a
 // budget of loop passes and calls. Natives that block, touch files, open
-// windows or reach the network are removed first.
+// windows, reach the network or walk up to any "length" a script stores are
+// removed first.
 #include "front/parser.h"
 #include "lib/registry.h"
 #include "runner/error.h"
@@ -18,7 +19,8 @@ const char* const unsafeNatives[] = {
     "save",         "http",         "audio",        "timer",          "Window",
     "raylib_init",  "raylib_close", "raylib_clear", "raylib_display", "window_title",
     "window_clear", "window_color", "window_size",  "range",          "repeat",
-    "particles",    "raylib",
+    "particles",    "raylib",       "exists",       "dataDir",        "insert",
+    "removeAt",     "indexOf",      "sort",
 };
 
 void freshGlobals() {
