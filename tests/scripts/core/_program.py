@@ -121,10 +121,21 @@ def check_packed(pack, krin, tmp):
 TIME_SCRIPT = '''var start = time()
 sleep(300)
 var slept = time() - start
-var t0 = time()
-var t1 = time()
-while t1 == t0 { t1 = time() }
-print(start >= 0, start < 5, slept >= 0.3, slept < 2.5, t1 - t0 > 0, t1 - t0 < 0.0001)
+// The smallest step the clock takes between two readings: far below a
+// millisecond for a clock of microseconds (the least of many, as a reading
+// can always be held up).
+var least = 1
+var rising = true
+var n = 0
+while n < 200 {
+    var t0 = time()
+    var t1 = time()
+    while t1 == t0 { t1 = time() }
+    if t1 < t0 { rising = false }
+    least = min(least, t1 - t0)
+    n = n + 1
+}
+print(start >= 0, start < 5, slept >= 0.3, slept < 2.5, rising, least < 0.0001)
 '''
 
 
