@@ -113,6 +113,48 @@ Value drawArc(Args args) {
     return Value();
 }
 
+Value drawRectLines(Args args) {
+    checkCall(args, 5, "drawRectLines needs (x, y, width, height, thickness, color)");
+    Rectangle rect{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1])),
+                   static_cast<float>(intView(args[2])), static_cast<float>(intView(args[3]))};
+    DrawRectangleLinesEx(rect, static_cast<float>(intView(args[4])), colorAt(args, 5));
+    return Value();
+}
+
+Value drawCircleLines(Args args) {
+    checkCall(args, 3, "drawCircleLines needs (x, y, radius, color)");
+    DrawCircleLines(intView(args[0]), intView(args[1]), static_cast<float>(intView(args[2])),
+                    colorAt(args, 3));
+    return Value();
+}
+
+Value drawLineThick(Args args) {
+    checkCall(args, 5, "drawLineThick needs (x1, y1, x2, y2, thickness, color)");
+    ::Vector2 from{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1]))};
+    ::Vector2 to{static_cast<float>(intView(args[2])), static_cast<float>(intView(args[3]))};
+    DrawLineEx(from, to, static_cast<float>(intView(args[4])), colorAt(args, 5));
+    return Value();
+}
+
+Value drawRectRotated(Args args) {
+    checkCall(args, 5, "drawRectRotated needs (x, y, width, height, rotation, color)");
+    auto width = static_cast<float>(intView(args[2]));
+    auto height = static_cast<float>(intView(args[3]));
+    // x, y is the centre, which is also the pivot.
+    Rectangle rect{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1])),
+                   width, height};
+    DrawRectanglePro(rect, {width / 2, height / 2}, narrow(args[4].num()), colorAt(args, 5));
+    return Value();
+}
+
+Value drawTriangleLines(Args args) {
+    checkCall(args, 4, "drawTriangleLines needs (v1, v2, v3, color)");
+    for (int i = 0; i < 3; ++i)
+        if (!args[i].is(ValueType::Vector2)) error("Triangle vertices must be Vector2");
+    DrawTriangleLines(point(args[0]), point(args[1]), point(args[2]), parseColor(args[3]));
+    return Value();
+}
+
 Value textWidth(Args args) {
     if (args.size() < 2) error("textWidth needs (text, fontSize)");
     // raylib measures with the font of an open window; without one it

@@ -12,6 +12,13 @@ Value drawTriangle(Args args);
 Value drawPoly(Args args);
 Value drawArc(Args args);
 
+// Outlines, thick lines and rotated rectangles.
+Value drawRectLines(Args args);
+Value drawCircleLines(Args args);
+Value drawLineThick(Args args);
+Value drawRectRotated(Args args);
+Value drawTriangleLines(Args args);
+
 // Text measurement in raylib's default font.
 Value textWidth(Args args);
 Value textHeight(Args args);

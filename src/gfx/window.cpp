@@ -1,5 +1,8 @@
 #include "gfx/window.h"
+#include "gfx/camera.h"
 #include "gfx/color.h"
+#include "gfx/fonts.h"
+#include "gfx/images.h"
 #include "runner/error.h"
 
 #include <cstdio>
@@ -40,7 +43,12 @@ void openWindow() {
 }
 
 void closeWindow() {
-    if (IsWindowReady()) CloseWindow();
+    if (!IsWindowReady()) return;
+    // Textures belong to the GL context that goes with the window.
+    releaseImageTextures();
+    releaseFontTextures();
+    endCameraForFrame();
+    CloseWindow();
 }
 
 void requireWindow() {
@@ -73,6 +81,7 @@ Value raylib_clear(Args args) {
 
 Value raylib_display(Args) {
     requireWindow();
+    endCameraForFrame();
     EndDrawing();
     BeginDrawing();
     return Value();

@@ -2,8 +2,11 @@
 #include "game/animation.h"
 #include "game/collision.h"
 #include "game/vectors.h"
+#include "gfx/camera.h"
 #include "gfx/color.h"
 #include "gfx/draw.h"
+#include "gfx/fonts.h"
+#include "gfx/images.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "lib/collections.h"
@@ -95,6 +98,12 @@ const NativeEntry globals[] = {
     {"textWidth", textWidth},
     {"textHeight", textHeight},
     {"mouseWheelDelta", mouseWheelDelta},
+    {"drawImage", drawImage},
+    {"drawRectLines", drawRectLines},
+    {"drawCircleLines", drawCircleLines},
+    {"drawLineThick", drawLineThick},
+    {"drawRectRotated", drawRectRotated},
+    {"drawTriangleLines", drawTriangleLines},
     // vectors, collision, physics
     {"Vector2", makeVector2},
     {"Vector3", makeVector3},
@@ -132,6 +141,13 @@ const NativeEntry globals[] = {
 const Namespace namespaces[] = {
     // window
     {"Window", {{"new", windowNew}}},
+    // images, camera, fonts
+    {"camera",
+     {{"set", cameraSet},
+      {"reset", cameraReset},
+      {"toWorld", cameraToWorld},
+      {"toScreen", cameraToScreen}}},
+    {"font", {{"load", fontLoad}, {"draw", fontDraw}, {"measure", fontMeasure}}},
     // shell services: http, audio
     {"http", {{"get", httpGet}, {"post", httpPost}, {"json", httpJson}}},
     {"audio", {{"play", audioPlay}, {"stream", audioStream}}},
