@@ -14,8 +14,8 @@ packages=(
     # fetching and building raylib from Debian's source package
     dpkg-dev xz-utils ca-certificates debian-archive-keyring
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
-    # a display for the graphics tests
-    xvfb xauth xdotool x11-utils
+    # a display for the graphics tests, and a free font for the font tests
+    xvfb xauth xdotool x11-utils fonts-dejavu-core
     # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
     g++-mingw-w64-x86-64-posix wine64
 )

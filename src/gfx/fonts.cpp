@@ -4,6 +4,7 @@
 #include "lib/modules.h"
 #include "runner/error.h"
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <raylib.h>
@@ -24,6 +25,31 @@ struct LoadedFont {
 };
 std::map<std::pair<std::string, int32_t>, LoadedFont> fonts;
 
+uint32_t bigEndian(const unsigned char* at, int bytes) {
+    uint32_t n = 0;
+    for (int i = 0; i < bytes; ++i)
+        n = n << 8 | at[i];
+    return n;
+}
+
+// The glyph reader trusts the offsets in the file, so a file that is no
+// font, or a cut-off one, is turned away before it gets there: a TrueType
+// or OpenType signature and a table directory whose tables lie in the file.
+bool looksLikeFont(const unsigned char* data, int size) {
+    if (!data || size < 12) return false;
+    uint32_t tag = bigEndian(data, 4);
+    if (tag != 0x00010000 && tag != 0x4F54544F /* OTTO */ && tag != 0x74727565 /* true */)
+        return false;
+    uint32_t tables = bigEndian(data + 4, 2);
+    if (12 + 16 * static_cast<uint64_t>(tables) > static_cast<uint64_t>(size)) return false;
+    for (uint32_t i = 0; i < tables; ++i) {
+        const unsigned char* entry = data + 12 + 16 * i;
+        uint64_t offset = bigEndian(entry + 8, 4), length = bigEndian(entry + 12, 4);
+        if (offset + length > static_cast<uint64_t>(size)) return false;
+    }
+    return true;
+}
+
 // Printable ASCII and Latin-1.
 std::vector<int> codepoints() {
     std::vector<int> points;
@@ -43,9 +69,10 @@ LoadedFont& loadFont(const std::string& given, const std::string& path, int32_t 
     unsigned char* data = LoadFileData(path.c_str(), &bytes);
     std::vector<int> points = codepoints();
     int count = 0;
-    GlyphInfo* glyphs = data ? LoadFontData(data, bytes, size, points.data(),
-                                            static_cast<int>(points.size()), FONT_DEFAULT, &count)
-                             : nullptr;
+    GlyphInfo* glyphs = looksLikeFont(data, bytes)
+                            ? LoadFontData(data, bytes, size, points.data(),
+                                           static_cast<int>(points.size()), FONT_DEFAULT, &count)
+                            : nullptr;
     UnloadFileData(data);
     if (!glyphs) error("couldnt read the font " + given + ", is it a TTF or OTF file?");
     LoadedFont loaded;

@@ -58,15 +58,20 @@ Value drawImage(Args args) {
         if (!args[3].is(ValueType::Table)) error("drawImage options must be a table");
         options = args[3].env();
     }
-    const Texture2D& texture = textureOf(static_cast<MediaObj*>(args[0].obj)->path);
-
-    auto width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
+    // Options are checked before the file is, so a typo shows on any image.
     ::Vector2 frame = pixelsOption(options, "frame", {0, 0});
-    ::Vector2 size = pixelsOption(options, "frameSize", {width - frame.x, height - frame.y});
+    Value frameSize = option(options, "frameSize");
+    ::Vector2 size = pixelsOption(options, "frameSize", {0, 0});
     ::Vector2 origin = pixelsOption(options, "origin", {0, 0});
     float scale = narrow(numberOption(options, "scale", 1.0));
     float rotation = narrow(numberOption(options, "rotation", 0.0));
     Value tint = option(options, "tint");
+
+    const Texture2D& texture = textureOf(static_cast<MediaObj*>(args[0].obj)->path);
+    // Without a frame size, the rest of the image from the frame on.
+    if (frameSize.isNull())
+        size = {static_cast<float>(texture.width) - frame.x,
+                static_cast<float>(texture.height) - frame.y};
 
     // A negative source size mirrors the cell in place.
     Rectangle source{frame.x, frame.y, size.x, size.y};
