@@ -18,6 +18,10 @@ The conventions, which each doc also explains to its readers:
   ```text file=levels/1.kcat) is not run: it is written to PATH in the folder where the
   examples of that doc run, before any of them runs, so examples can import or load it.
 
+- Every doc's examples find the example game's art and sounds (examples/assets) in a folder
+  `assets/` beside them, and DejaVu Sans (Debian's fonts-dejavu-core, copied, not kept in the
+  repository) as `assets/DejaVuSans.ttf`, so examples can draw images and text in a font.
+
 Blocks in other languages (```sh and so on) are not run. Exit status 0 when every example
 printed what its doc shows.
 """
@@ -25,6 +29,7 @@ import contextlib
 import difflib
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,6 +37,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xserver import xserver  # noqa: E402
+
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+ASSETS = os.path.join(REPO, "examples", "assets")
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 FRAMES = 30
 STOP_NAME = "__docs_frames_done"
@@ -165,6 +174,9 @@ def main(argv):
                 failures += 1
                 continue
             folder = stack.enter_context(tempfile.TemporaryDirectory())
+            shutil.copytree(ASSETS, os.path.join(folder, "assets"))
+            if os.path.exists(FONT):
+                shutil.copy(FONT, os.path.join(folder, "assets"))
             for rel, text in files.items():
                 path = os.path.join(folder, rel)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
