@@ -1,4 +1,5 @@
 #include "gfx/window.h"
+#include "audio/audio.h"
 #include "gfx/color.h"
 #include "runner/error.h"
 
@@ -74,6 +75,7 @@ Value raylib_clear(Args args) {
 Value raylib_display(Args) {
     requireWindow();
     EndDrawing();
+    keepMusicFed();
     BeginDrawing();
     return Value();
 }
