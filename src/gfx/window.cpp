@@ -1,4 +1,5 @@
 #include "gfx/window.h"
+#include "audio/audio.h"
 #include "gfx/camera.h"
 #include "gfx/color.h"
 #include "gfx/fonts.h"
@@ -83,6 +84,7 @@ Value raylib_display(Args) {
     requireWindow();
     endCameraForFrame();
     EndDrawing();
+    keepMusicFed();
     BeginDrawing();
     return Value();
 }

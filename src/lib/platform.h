@@ -22,3 +22,8 @@ void runAndWait(const Command& command);
 
 // Starts the command and returns at once.
 void runInBackground(const Command& command);
+
+// Sends standard error to the null device until the returned handle is given
+// back to restoreStderr: for libraries that print to it while probing.
+int muteStderr();
+void restoreStderr(int saved);

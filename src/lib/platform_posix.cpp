@@ -4,6 +4,7 @@
 #include "lib/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,5 +114,22 @@ void runInBackground(const Command& command) {
     Actions actions(-1);
     pid_t pid = spawn(command, actions, err);
     if (pid > 0) background().push_back(pid);
+}
+int muteStderr() {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    return saved;
+}
+
+void restoreStderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
 }
 #endif

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
 
 std::optional<std::string> readOutput(const Command& command) {
     if (command.line.empty()) return std::nullopt;
@@ -26,5 +28,23 @@ void runAndWait(const Command& command) {
 // processor is waited for all the same.
 void runInBackground(const Command& command) {
     runAndWait(command);
+}
+
+int muteStderr() {
+    std::fflush(stderr);
+    int saved = _dup(2);
+    int null = _open("NUL", _O_WRONLY);
+    if (null >= 0) {
+        _dup2(null, 2);
+        _close(null);
+    }
+    return saved;
+}
+
+void restoreStderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
 }
 #endif

@@ -1,4 +1,5 @@
 #include "lib/registry.h"
+#include "audio/audio.h"
 #include "game/animation.h"
 #include "game/collision.h"
 #include "game/vectors.h"
@@ -151,6 +152,14 @@ const Namespace namespaces[] = {
     // shell services: http, audio
     {"http", {{"get", httpGet}, {"post", httpPost}, {"json", httpJson}}},
     {"audio", {{"play", audioPlay}, {"stream", audioStream}}},
+    // sound effects and music, in-process
+    {"sound", {{"play", soundPlay}, {"stop", soundStop}, {"isPlaying", soundIsPlaying}}},
+    {"music",
+     {{"play", musicPlay},
+      {"stop", musicStop},
+      {"pause", musicPause},
+      {"resume", musicResume},
+      {"isPlaying", musicIsPlaying}}},
     // game: physics, particles, timer, Tween
     {"physics", {{"applyGravity", applyGravity}, {"checkAABB", checkAABB}}},
     {"particles", {{"create", createParticles}}},
