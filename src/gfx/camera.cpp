@@ -1,8 +1,8 @@
 #include "gfx/camera.h"
+#include "gfx/draw.h"
 #include "gfx/window.h"
 #include "runner/error.h"
 
-#include <cfloat>
 #include <raylib.h>
 #include <string>
 
@@ -11,12 +11,6 @@ namespace {
 // frame ends, since a click is read before the next frame sets the camera.
 Camera2D current{{0, 0}, {0, 0}, 0, 1};
 bool active = false;
-
-float narrow(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
-}
 
 ::Vector2 pointOption(Environment* options, const char* key) {
     Value* v = options->find(key);

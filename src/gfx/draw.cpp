@@ -4,7 +4,6 @@
 #include "runner/error.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <raylib.h>
 
@@ -20,13 +19,6 @@ void checkCall(Args args, size_t needed, const char* message) {
 
 Color colorAt(Args args, size_t i) {
     return args.size() > i ? parseColor(args[i]) : WHITE;
-}
-
-// A double too large for a float would be undefined to convert.
-float narrow(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
 }
 
 ::Vector2 point(const Value& v) {

@@ -1,6 +1,15 @@
 #pragma once
 #include "lang/value.h"
 
+#include <cfloat>
+
+// A double too large for a float would be undefined to convert.
+inline float narrow(double d) {
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
+
 // Filled shapes, lines and text in the window's current frame.
 Value raylib_drawRect(Args args);
 Value raylib_drawCircle(Args args);

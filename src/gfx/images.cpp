@@ -1,9 +1,9 @@
 #include "gfx/images.h"
 #include "gfx/color.h"
+#include "gfx/draw.h"
 #include "gfx/window.h"
 #include "runner/error.h"
 
-#include <cfloat>
 #include <raylib.h>
 #include <string>
 #include <unordered_map>
@@ -11,12 +11,6 @@
 namespace {
 // Uploaded on an image's first draw in a window, freed when that window closes.
 std::unordered_map<std::string, Texture2D> textures;
-
-float narrow(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
-}
 
 const Texture2D& textureOf(const std::string& path) {
     auto found = textures.find(path);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <raylib.h>
 #include <rlgl.h>
 #include <string>
@@ -444,6 +445,8 @@ TEST_F(Pixels, FontsDrawAndMeasure) {
 TEST_F(Pixels, ExtremeNumbersNeitherCrashNorStall) {
     Sheet sheet;
     Value image = sheet.load();
+    std::optional<Value> font;
+    if (const char* path = std::getenv("KRIN_TEST_FONT")) font = call(fontLoad, path, 20);
     auto start = std::chrono::steady_clock::now();
     const double extremes[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, 3e9, 2147483647};
     for (double e : extremes) {
@@ -473,6 +476,10 @@ TEST_F(Pixels, ExtremeNumbersNeitherCrashNorStall) {
                  {{"target", vec(e, e)}, {"offset", vec(e, e)}, {"rotation", Value::number(e)}}));
         call(cameraToWorld, vec(e, e));
         call(cameraReset);
+        if (font) {
+            call(fontDraw, *font, "abc", e, e, e, "red");
+            call(fontMeasure, *font, "abc", e);
+        }
     }
     Frame f;
     double seconds =
