@@ -89,12 +89,37 @@ def raised():
         pass
 
 
+# Misuse ends the script with the error line, with a sound device or without one.
+# noise.wav is not a sound at all.
+ERRORS = [
+    ('sound.play(5)', "sound.play needs audio object"),
+    ('sound.stop()', "sound.stop needs audio object"),
+    ('sound.isPlaying("tone.wav")', "sound.isPlaying needs audio object"),
+    ('music.play(null)', "music.play needs audio object"),
+    ('sound.play(load("tone.wav"), 3)', "sound.play options must be a table"),
+    ('music.play(load("song.wav"), "loud")', "music.play options must be a table"),
+    ('sound.play(load("tone.wav"), { volume = "loud" })', "sound.play volume must be a number"),
+    ('sound.play(load("tone.wav"), { pan = true })', "sound.play pan must be a number"),
+    ('sound.play(load("tone.wav"), { pitch = 0 })', "sound.play pitch must be above 0"),
+    ('sound.play(load("tone.wav"), { pitch = -1 })', "sound.play pitch must be above 0"),
+    ('music.play(load("song.wav"), { loop = 1 })', "music.play loop must be a boolean"),
+    ('music.play(load("song.wav"), { volume = "x" })', "music.play volume must be a number"),
+    ('sound.play(load("noise.wav"))', "couldnt play noise.wav, is it a sound file?"),
+]
+# Without a device a music file is never opened, so only a real one tells.
+DEVICE_ERRORS = [
+    ('music.play(load("noise.wav"))', "couldnt play noise.wav, is it a sound file?"),
+]
+
+
 def make_tones(folder):
     sox = ["sox", "-n", "-r", "44100", "-c", "1", "-b", "16"]
     subprocess.run([*sox, os.path.join(folder, "tone.wav"), "synth", "3", "sine", "440",
                     "vol", "0.5"], check=True)
     subprocess.run([*sox, os.path.join(folder, "song.wav"), "synth", "1", "sine", "330",
                     "vol", "0.5"], check=True)
+    with open(os.path.join(folder, "noise.wav"), "w") as f:
+        f.write("RIFF and nothing more\n")
 
 
 @contextlib.contextmanager
@@ -295,6 +320,17 @@ def check_music(check, stdout, rec):
     check.expect(0.8 <= once <= 1.3, f"music: loop = false played {once:.1f} s")
 
 
+def check_errors(check, krin, folder, env, cases, where):
+    for source, message in cases:
+        with open(os.path.join(folder, "misuse.krin"), "w") as f:
+            f.write(source + "\n")
+        proc = subprocess.run([krin, "misuse.krin"], cwd=folder, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        out = proc.stdout.decode()
+        check.expect(proc.returncode == 1 and out == f"error: {message} [1:7]\n",
+                     f"{source} {where}: status {proc.returncode}, printed {out!r}")
+
+
 def check_silent(check, krin, folder, env, name, script, expected):
     with open(os.path.join(folder, name + ".krin"), "w") as f:
         f.write(script)
@@ -333,11 +369,13 @@ def main():
                 out, _, rec = record_run(krin, MUSIC, folder, dict(env, **xenv), recorder,
                                          "music")
                 check_music(check, out, rec)
+                check_errors(check, krin, folder, env, ERRORS + DEVICE_ERRORS, "with a device")
             finally:
                 recorder.close()
 
         # No server: the socket named is not there.
         silent = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(folder, "none"))
+        check_errors(check, krin, folder, silent, ERRORS, "without a device")
         check_silent(check, krin, folder, silent, "overlap", OVERLAP, "false\nfalse\n")
         check_silent(check, krin, folder, dict(xenv, PULSE_SERVER=silent["PULSE_SERVER"]),
                      "music", MUSIC, "false\n" * 5)
