@@ -18,7 +18,7 @@ const char* const unsafeNatives[] = {
     "save",         "http",         "audio",        "timer",          "Window",
     "raylib_init",  "raylib_close", "raylib_clear", "raylib_display", "window_title",
     "window_clear", "window_color", "window_size",  "range",          "repeat",
-    "particles",    "raylib",
+    "particles",    "raylib",       "font",
 };
 
 void freshGlobals() {
