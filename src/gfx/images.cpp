@@ -69,8 +69,8 @@ Value drawImage(Args args) {
 
     // A negative source size mirrors the cell in place.
     Rectangle source{frame.x, frame.y, size.x, size.y};
-    if (option(options, "flipX").flag()) source.width = -source.width;
-    if (option(options, "flipY").flag()) source.height = -source.height;
+    if (option(options, "flipX").truthy()) source.width = -source.width;
+    if (option(options, "flipY").truthy()) source.height = -source.height;
     // The top-left corner sits at x, y; the origin is the pivot of the rotation.
     ::Vector2 pivot{origin.x * scale, origin.y * scale};
     Rectangle dest{static_cast<float>(intView(args[1])) + pivot.x,
