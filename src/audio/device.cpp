@@ -35,14 +35,15 @@ bool audioDeviceReady() {
     SetTraceLogCallback(watchOpening);
     int saved = muteStderr();
     InitAudioDevice();
+    bool ready = IsAudioDeviceReady() && !nullBackend;
+    if (IsAudioDeviceReady() && !ready) CloseAudioDevice();
     restoreStderr(saved);
     initGraphics(); // the house log again
-    if (IsAudioDeviceReady() && !nullBackend) {
+    if (ready) {
         device = Device::Ready;
         std::atexit(closeDevice);
         return true;
     }
-    if (IsAudioDeviceReady()) CloseAudioDevice();
     device = Device::Missing;
     std::fputs("no audio device found, the game plays without sound\n", stderr);
     std::fflush(stderr);

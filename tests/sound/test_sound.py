@@ -348,6 +348,30 @@ def check_silent(check, krin, folder, env, name, script, expected):
                  f"{name} without a server: standard error was\n{err[-1500:]}")
 
 
+def check_null_backend(check, krin, folder):
+    """With neither libpulse nor libasound to load, miniaudio falls back to its Null backend,
+    which opens fine and plays nothing: that counts as no device. The libraries are hidden
+    under /dev/null in a mount namespace of the run's own, which needs root (as in CI)."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        print("sound: not root, the Null backend case is skipped")
+        return
+    listing = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    libraries = sorted({os.path.realpath(m) for m in re.findall(
+        r"^\s*(?:libpulse\.so\.0|libasound\.so\.2) \(.*\) => (\S+)$", listing, re.M)})
+    check.expect(len(libraries) >= 2, f"Null backend: libpulse and libasound found: {libraries}")
+    hide = "".join(f"mount --bind /dev/null '{lib}' && " for lib in libraries)
+    with open(os.path.join(folder, "null.krin"), "w") as f:
+        f.write('var t = load("tone.wav")\nsound.play(t)\nmusic.play(t)\n'
+                'print(sound.isPlaying(t))\nprint(music.isPlaying())\n')
+    proc = subprocess.run(["unshare", "-m", "sh", "-c", hide + f"exec '{krin}' null.krin"],
+                          cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    err = proc.stderr.decode(errors="replace")
+    check.expect(proc.returncode == 0 and proc.stdout.decode() == "false\nfalse\n",
+                 f"Null backend: status {proc.returncode}, printed {proc.stdout.decode()!r}")
+    check.expect(err.count(NO_DEVICE) == 1 and "AUDIO:" not in err,
+                 f"Null backend: standard error was\n{err[-1500:]}")
+
+
 def main():
     krin = os.path.abspath(sys.argv[1])
     for tool in ("pulseaudio", "parec", "pactl", "sox", "soxi"):
@@ -377,6 +401,7 @@ def main():
         silent = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(folder, "none"))
         check_errors(check, krin, folder, silent, ERRORS, "without a device")
         check_silent(check, krin, folder, silent, "overlap", OVERLAP, "false\nfalse\n")
+        check_null_backend(check, krin, folder)
         check_silent(check, krin, folder, dict(xenv, PULSE_SERVER=silent["PULSE_SERVER"]),
                      "music", MUSIC, "false\n" * 5)
 
