@@ -14,8 +14,11 @@ packages=(
     # fetching and building raylib from Debian's source package
     dpkg-dev xz-utils ca-certificates debian-archive-keyring
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
-    # a display for the graphics tests (x11-apps: xwd, the example test reads pixels with it)
-    xvfb xauth xdotool x11-utils x11-apps
+    # a display for the graphics tests (x11-apps: xwd, the example test reads pixels with it),
+    # and a free font for the font tests
+    xvfb xauth xdotool x11-utils x11-apps fonts-dejavu-core
+    # a sound server, a recorder and a meter for the sound tests
+    pulseaudio pulseaudio-utils sox
     # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
     g++-mingw-w64-x86-64-posix wine64
 )

@@ -4,7 +4,6 @@
 #include "runner/error.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <raylib.h>
 
@@ -20,13 +19,6 @@ void checkCall(Args args, size_t needed, const char* message) {
 
 Color colorAt(Args args, size_t i) {
     return args.size() > i ? parseColor(args[i]) : WHITE;
-}
-
-// A double too large for a float would be undefined to convert.
-float narrow(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
 }
 
 ::Vector2 point(const Value& v) {
@@ -110,6 +102,48 @@ Value drawArc(Args args) {
     if (start - end > 360.0) end = start - 360.0;
     DrawRing(point(args[0]), narrow(radius - 2.0), narrow(radius), narrow(start), narrow(end), 32,
              parseColor(args[4]));
+    return Value();
+}
+
+Value drawRectLines(Args args) {
+    checkCall(args, 5, "drawRectLines needs (x, y, width, height, thickness, color)");
+    Rectangle rect{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1])),
+                   static_cast<float>(intView(args[2])), static_cast<float>(intView(args[3]))};
+    DrawRectangleLinesEx(rect, static_cast<float>(intView(args[4])), colorAt(args, 5));
+    return Value();
+}
+
+Value drawCircleLines(Args args) {
+    checkCall(args, 3, "drawCircleLines needs (x, y, radius, color)");
+    DrawCircleLines(intView(args[0]), intView(args[1]), static_cast<float>(intView(args[2])),
+                    colorAt(args, 3));
+    return Value();
+}
+
+Value drawLineThick(Args args) {
+    checkCall(args, 5, "drawLineThick needs (x1, y1, x2, y2, thickness, color)");
+    ::Vector2 from{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1]))};
+    ::Vector2 to{static_cast<float>(intView(args[2])), static_cast<float>(intView(args[3]))};
+    DrawLineEx(from, to, static_cast<float>(intView(args[4])), colorAt(args, 5));
+    return Value();
+}
+
+Value drawRectRotated(Args args) {
+    checkCall(args, 5, "drawRectRotated needs (x, y, width, height, rotation, color)");
+    auto width = static_cast<float>(intView(args[2]));
+    auto height = static_cast<float>(intView(args[3]));
+    // x, y is the centre, which is also the pivot.
+    Rectangle rect{static_cast<float>(intView(args[0])), static_cast<float>(intView(args[1])),
+                   width, height};
+    DrawRectanglePro(rect, {width / 2, height / 2}, narrow(args[4].num()), colorAt(args, 5));
+    return Value();
+}
+
+Value drawTriangleLines(Args args) {
+    checkCall(args, 4, "drawTriangleLines needs (v1, v2, v3, color)");
+    for (int i = 0; i < 3; ++i)
+        if (!args[i].is(ValueType::Vector2)) error("Triangle vertices must be Vector2");
+    DrawTriangleLines(point(args[0]), point(args[1]), point(args[2]), parseColor(args[3]));
     return Value();
 }
 

@@ -1,5 +1,9 @@
 #include "gfx/window.h"
+#include "audio/audio.h"
+#include "gfx/camera.h"
 #include "gfx/color.h"
+#include "gfx/fonts.h"
+#include "gfx/images.h"
 #include "runner/error.h"
 
 #include <cstdio>
@@ -41,7 +45,12 @@ void openWindow() {
 }
 
 void closeWindow() {
-    if (IsWindowReady()) CloseWindow();
+    if (!IsWindowReady()) return;
+    // Textures belong to the GL context that goes with the window.
+    releaseImageTextures();
+    releaseFontTextures();
+    endCameraForFrame();
+    CloseWindow();
 }
 
 void requireWindow() {
@@ -74,8 +83,10 @@ Value raylib_clear(Args args) {
 
 Value raylib_display(Args) {
     requireWindow();
+    endCameraForFrame();
     EndDrawing();
     ++raylibState.frames;
+    keepMusicFed();
     BeginDrawing();
     return Value();
 }

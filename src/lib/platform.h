@@ -37,3 +37,7 @@ char folderSeparator();
 
 // Makes the folder and any missing parents; true when it is there afterwards.
 bool makeFolders(const std::string& path);
+// Sends standard error to the null device until the returned handle is given
+// back to restoreStderr: for libraries that print to it while probing.
+int muteStderr();
+void restoreStderr(int saved);

@@ -1,10 +1,14 @@
 #include "lib/registry.h"
+#include "audio/audio.h"
 #include "game/animation.h"
 #include "game/collision.h"
 #include "game/vectors.h"
+#include "gfx/camera.h"
 #include "gfx/color.h"
 #include "gfx/draw.h"
+#include "gfx/fonts.h"
 #include "gfx/gamepad.h"
+#include "gfx/images.h"
 #include "gfx/input.h"
 #include "gfx/keys.h"
 #include "gfx/window.h"
@@ -122,6 +126,12 @@ const NativeEntry globals[] = {
     {"setExitKey", setExitKey},
     {"isMousePressed", isMousePressed},
     {"isMouseReleased", isMouseReleased},
+    {"drawImage", drawImage},
+    {"drawRectLines", drawRectLines},
+    {"drawCircleLines", drawCircleLines},
+    {"drawLineThick", drawLineThick},
+    {"drawRectRotated", drawRectRotated},
+    {"drawTriangleLines", drawTriangleLines},
     // vectors, collision, physics
     {"Vector2", makeVector2},
     {"Vector3", makeVector3},
@@ -165,9 +175,24 @@ const Namespace namespaces[] = {
       {"isDown", gamepadIsDown},
       {"isPressed", gamepadIsPressed},
       {"axis", gamepadAxis}}},
+    // images, camera, fonts
+    {"camera",
+     {{"set", cameraSet},
+      {"reset", cameraReset},
+      {"toWorld", cameraToWorld},
+      {"toScreen", cameraToScreen}}},
+    {"font", {{"load", fontLoad}, {"draw", fontDraw}, {"measure", fontMeasure}}},
     // shell services: http, audio
     {"http", {{"get", httpGet}, {"post", httpPost}, {"json", httpJson}}},
     {"audio", {{"play", audioPlay}, {"stream", audioStream}}},
+    // sound effects and music, in-process
+    {"sound", {{"play", soundPlay}, {"stop", soundStop}, {"isPlaying", soundIsPlaying}}},
+    {"music",
+     {{"play", musicPlay},
+      {"stop", musicStop},
+      {"pause", musicPause},
+      {"resume", musicResume},
+      {"isPlaying", musicIsPlaying}}},
     // game: physics, particles, timer, Tween
     {"physics", {{"applyGravity", applyGravity}, {"checkAABB", checkAABB}}},
     {"particles", {{"create", createParticles}}},

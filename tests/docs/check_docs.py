@@ -17,21 +17,36 @@ The conventions, which each doc also explains to its readers:
 - A block whose info string holds file=PATH (```krin file=lib/ball.krin,
   ```text file=levels/1.kcat) is not run: it is written to PATH in the folder where the
   examples of that doc run, before any of them runs, so examples can import or load it.
+- Every doc's folder also holds two sounds made here, since a text block cannot hold
+  one: beep.wav (a short high tone) and song.wav (a one-second low tone). Examples run
+  with no sound server (PULSE_SERVER names a socket that is not there), so they are
+  silent wherever the tests run.
+- Every doc's examples find the example game's art and sounds (examples/assets) in a folder
+  `assets/` beside them, and DejaVu Sans (Debian's fonts-dejavu-core, copied, not kept in the
+  repository) as `assets/DejaVuSans.ttf`, so examples can draw images and text in a font.
 
 Blocks in other languages (```sh and so on) are not run. Exit status 0 when every example
 printed what its doc shows.
 """
 import contextlib
 import difflib
+import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import struct
 import time
+import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xserver import xserver  # noqa: E402
+
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+ASSETS = os.path.join(REPO, "examples", "assets")
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 FRAMES = 30
 STOP_NAME = "__docs_frames_done"
@@ -49,6 +64,22 @@ def raylib_display() {{
 }}
 raylib.display = raylib_display
 """
+
+
+# The sounds every example may load: name, frequency in Hz, length in seconds.
+SOUNDS = [("beep.wav", 880, 0.15), ("song.wav", 220, 1.0)]
+
+
+def write_sounds(folder):
+    for name, hz, seconds in SOUNDS:
+        rate = 22050
+        with wave.open(os.path.join(folder, name), "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(b"".join(
+                struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
+                for i in range(int(rate * seconds))))
 
 
 class Example:
@@ -165,6 +196,10 @@ def main(argv):
                 failures += 1
                 continue
             folder = stack.enter_context(tempfile.TemporaryDirectory())
+            shutil.copytree(ASSETS, os.path.join(folder, "assets"))
+            if os.path.exists(FONT):
+                shutil.copy(FONT, os.path.join(folder, "assets"))
+            write_sounds(folder)
             for rel, text in files.items():
                 path = os.path.join(folder, rel)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -179,6 +214,7 @@ def main(argv):
                         window_env = stack.enter_context(xserver())
                     env = dict(window_env)
                 env["XDG_DATA_HOME"] = saves
+                env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "no-sound-server")
                 count += 1
                 problem = run(krin, example, folder, index, env)
                 if problem:

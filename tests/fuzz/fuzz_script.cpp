@@ -20,7 +20,7 @@ const char* const unsafeNatives[] = {
     "raylib_init",  "raylib_close", "raylib_clear", "raylib_display", "window_title",
     "window_clear", "window_color", "window_size",  "range",          "repeat",
     "particles",    "raylib",       "exists",       "dataDir",        "insert",
-    "removeAt",     "indexOf",      "sort",
+    "removeAt",     "indexOf",      "sort",         "font",
 };
 
 void freshGlobals() {

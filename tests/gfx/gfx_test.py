@@ -209,6 +209,51 @@ MESSAGES = [
      "Window not initialized"),
     ('raylib_init(50, 50, "t")\nraylib_close()\nraylib_drawCircle(1, 2, 3)',
      "Window not initialized"),
+    # Images, the camera, outlines and fonts: count, then window, then kinds.
+    ('drawImage(1, 2)', "drawImage needs (image, x, y) or (image, x, y, options)"),
+    ('drawImage(1, 2, 3)', "Window not initialized"),
+    ('raylib_init(50, 50, "t")\ndrawImage({}, 2, 3)', "drawImage needs an image from load()"),
+    ('raylib_init(50, 50, "t")\nsave({a = 1}, "bad.png")\ndrawImage(load("bad.png"), 2, 3, 4)',
+     "drawImage options must be a table"),
+    ('raylib_init(50, 50, "t")\nsave({a = 1}, "bad.png")\ndrawImage(load("bad.png"), 2, 3)',
+     re.compile(r"couldnt draw \S*bad\.png, is it really an image\?")),
+    ('raylib_init(50, 50, "t")\nsave({a = 1}, "bad.png")\n'
+     'drawImage(load("bad.png"), 2, 3, {frame = 4})', "drawImage frame must be a Vector2"),
+    ('raylib_init(50, 50, "t")\nsave({a = 1}, "bad.png")\n'
+     'drawImage(load("bad.png"), 2, 3, {scale = "2"})', "drawImage scale must be a number"),
+    ('camera.set()', "camera.set needs a table of options"),
+    ('camera.set({})', "Window not initialized"),
+    ('raylib_init(50, 50, "t")\ncamera.set(5)', "camera.set needs a table of options"),
+    ('raylib_init(50, 50, "t")\ncamera.set({target = 5})', "camera target must be a Vector2"),
+    ('raylib_init(50, 50, "t")\ncamera.set({zoom = "2"})', "camera zoom must be a number"),
+    ('raylib_init(50, 50, "t")\ncamera.set({zoom = 0})', "camera zoom must be above 0"),
+    ('camera.toWorld(5)', "camera.toWorld needs a Vector2"),
+    ('camera.toScreen()', "camera.toScreen needs a Vector2"),
+    ('drawRectLines(1, 2, 3, 4)', "drawRectLines needs (x, y, width, height, thickness, color)"),
+    ('drawRectLines(1, 2, 3, 4, 5)', "Window not initialized"),
+    ('drawCircleLines(1, 2)', "drawCircleLines needs (x, y, radius, color)"),
+    ('drawCircleLines(1, 2, 3)', "Window not initialized"),
+    ('drawLineThick(1, 2, 3, 4)', "drawLineThick needs (x1, y1, x2, y2, thickness, color)"),
+    ('drawLineThick(1, 2, 3, 4, 5)', "Window not initialized"),
+    ('drawRectRotated(1, 2, 3, 4)',
+     "drawRectRotated needs (x, y, width, height, rotation, color)"),
+    ('drawRectRotated(1, 2, 3, 4, 5)', "Window not initialized"),
+    ('drawTriangleLines(1, 2, 3)', "drawTriangleLines needs (v1, v2, v3, color)"),
+    ('drawTriangleLines(1, 2, 3, 4)', "Window not initialized"),
+    ('raylib_init(50, 50, "t")\ndrawTriangleLines(1, 2, 3, 4)',
+     "Triangle vertices must be Vector2"),
+    ('font.load("x.ttf")', "font.load needs (path, size)"),
+    ('font.load("x.ttf", 0)', "font size must be between 1 and 256"),
+    ('font.load("x.ttf", 257)', "font size must be between 1 and 256"),
+    ('font.load("no such.ttf", 20)', "File not found: no such.ttf"),
+    ('save({a = 1}, "bad.ttf")\nfont.load("bad.ttf", 20)',
+     "couldnt read the font bad.ttf, is it a TTF or OTF file?"),
+    ('font.draw(1, "a", 2, 3)', "font.draw needs (font, text, x, y, size, color)"),
+    ('font.draw(1, "a", 2, 3, 4)', "Window not initialized"),
+    ('raylib_init(50, 50, "t")\nfont.draw({}, "a", 2, 3, 4)',
+     "font.draw needs a font from font.load"),
+    ('font.measure(1, "a")', "font.measure needs (font, text, size)"),
+    ('font.measure("f", "a", 3)', "font.measure needs a font from font.load"),
 ]
 
 
@@ -219,8 +264,9 @@ def messages(krin):
             source, message = case
             status, out = run_krin(krin, source + "\n", env)
             lines = out.splitlines()
+            wanted = message.pattern if isinstance(message, re.Pattern) else re.escape(message)
             ok = status == 1 and len(lines) == 1 and re.fullmatch(
-                re.escape("error: " + message) + r" \[\d+:\d+\]", lines[0])
+                "error: " + wanted + r" \[\d+:\d+\]", lines[0])
             return None if ok else f"{source!r}: status {status}, output {out!r}"
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:

@@ -1,13 +1,21 @@
 // Draws through the natives into a real window and reads the frame back.
+#include "gfx/camera.h"
 #include "gfx/color.h"
 #include "gfx/draw.h"
+#include "gfx/fonts.h"
+#include "gfx/images.h"
 #include "gfx/window.h"
+#include "lib/modules.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <raylib.h>
 #include <rlgl.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,6 +47,13 @@ Value table(std::initializer_list<std::pair<const char*, double>> entries) {
     Value t = Value::newTable();
     for (auto& [k, v] : entries)
         t.env()->set(k, Value::number(v));
+    return t;
+}
+
+Value options(std::initializer_list<std::pair<const char*, Value>> entries) {
+    Value t = Value::newTable();
+    for (auto& [k, v] : entries)
+        t.env()->set(k, v);
     return t;
 }
 
@@ -218,7 +233,224 @@ TEST_F(Pixels, ArcIsABandTwoUnitsThick) {
     EXPECT_EQ(onCircle(49, -45), black) << "before the start angle";
 }
 
+// A 4x2 sheet of two 2x2 cells, written as a PNG for the test: the left cell
+// has a different colour in each corner, the right one is all magenta.
+class Sheet {
+  public:
+    Sheet() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("krin-pixels-" + std::to_string(GetRandomValue(0, 1 << 30)));
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / "sheet.png").string();
+        Image image = GenImageColor(4, 2, {255, 0, 255, 255});
+        ImageDrawPixel(&image, 0, 0, {255, 0, 0, 255});
+        ImageDrawPixel(&image, 1, 0, {0, 255, 0, 255});
+        ImageDrawPixel(&image, 0, 1, {0, 0, 255, 255});
+        ImageDrawPixel(&image, 1, 1, {255, 255, 0, 255});
+        ExportImage(image, path_.c_str());
+        UnloadImage(image);
+    }
+    ~Sheet() { std::filesystem::remove_all(folder_); }
+    Value load() const { return call(::load, path_.c_str()); }
+
+  private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+constexpr Rgb pureRed{255, 0, 0}, pureGreen{0, 255, 0}, pureBlue{0, 0, 255},
+    pureYellow{255, 255, 0}, magenta{255, 0, 255};
+
+TEST_F(Pixels, DrawImageOptions) {
+    Sheet sheet;
+    Value image = sheet.load();
+    Value cell = vec(2, 2);
+    struct Case {
+        const char* what;
+        Value options;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    };
+    // Each draw is the left cell at scale 10, a 20x20 square at (50, 40),
+    // sampled at the centre of each of its quarters.
+    const Case cases[] = {
+        {"plain", options({{"frameSize", cell}}), pureRed, pureGreen, pureBlue, pureYellow},
+        {"flipX", options({{"frameSize", cell}, {"flipX", Value::boolean(true)}}), pureGreen,
+         pureRed, pureYellow, pureBlue},
+        {"flipX by a number", options({{"frameSize", cell}, {"flipX", Value::number(1)}}),
+         pureGreen, pureRed, pureYellow, pureBlue},
+        {"flipX false", options({{"frameSize", cell}, {"flipX", Value::boolean(false)}}), pureRed,
+         pureGreen, pureBlue, pureYellow},
+        {"flipY", options({{"frameSize", cell}, {"flipY", Value::boolean(true)}}), pureBlue,
+         pureYellow, pureRed, pureGreen},
+        {"rotation 90 around the centre",
+         options({{"frameSize", cell}, {"rotation", Value::number(90)}, {"origin", vec(1, 1)}}),
+         pureBlue, pureRed, pureYellow, pureGreen},
+        {"tint", options({{"frameSize", cell}, {"tint", table({{"r", 0}, {"g", 255}, {"b", 0}})}}),
+         black, pureGreen, black, pureGreen},
+        {"tint by name", options({{"frameSize", cell}, {"tint", Value::string("white")}}), pureRed,
+         pureGreen, pureBlue, pureYellow},
+        {"second frame", options({{"frame", vec(2, 0)}, {"frameSize", cell}}), magenta, magenta,
+         magenta, magenta},
+    };
+    for (const Case& c : cases) {
+        Value opts = c.options;
+        opts.env()->set("scale", Value::number(10));
+        call(raylib_clear, "black");
+        call(drawImage, image, 50.9, 40.9, opts);
+        Frame f;
+        EXPECT_EQ(f.at(55, 45), c.topLeft) << c.what;
+        EXPECT_EQ(f.at(65, 45), c.topRight) << c.what;
+        EXPECT_EQ(f.at(55, 55), c.bottomLeft) << c.what;
+        EXPECT_EQ(f.at(65, 55), c.bottomRight) << c.what;
+        int blackQuarters = 0;
+        for (Rgb q : {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight})
+            blackQuarters += q == black;
+        EXPECT_EQ(f.count(black), screenW * screenH - 400 + 100 * blackQuarters)
+            << c.what << ": covers exactly the 20x20 square from (50, 40)";
+    }
+}
+
+TEST_F(Pixels, DrawImageWholeAndUnscaled) {
+    Sheet sheet;
+    call(drawImage, sheet.load(), 7, 3);
+    call(drawImage, sheet.load(), 7, 20, options({{"scale", Value::number(2)}}));
+    Frame f;
+    EXPECT_EQ(f.at(7, 3), pureRed);
+    EXPECT_EQ(f.at(8, 4), pureYellow);
+    EXPECT_EQ(f.at(10, 4), magenta) << "the whole sheet without a frame";
+    EXPECT_EQ(f.at(11, 3), black);
+    EXPECT_EQ(f.at(7, 5), black);
+    EXPECT_EQ(f.at(8, 21), pureRed) << "scale 2: each pixel is 2x2";
+    EXPECT_EQ(f.at(9, 21), pureGreen);
+    EXPECT_EQ(f.at(14, 23), magenta);
+    EXPECT_EQ(f.at(15, 23), black);
+    EXPECT_EQ(f.at(14, 24), black);
+    EXPECT_EQ(f.count(black), screenW * screenH - 8 - 32);
+}
+
+TEST_F(Pixels, TexturesComeBackAfterTheWindowReopens) {
+    Sheet sheet;
+    Value image = sheet.load();
+    call(drawImage, image, 0, 0);
+    { Frame f; }
+    call(raylib_close);
+    call(raylib_init, screenW, screenH, "pixels");
+    call(raylib_clear, "black");
+    call(drawImage, image, 0, 0);
+    Frame f;
+    EXPECT_EQ(f.at(0, 0), pureRed) << "uploaded again for the new window";
+    EXPECT_EQ(f.at(3, 1), magenta);
+}
+
+TEST_F(Pixels, CameraMovesDrawingUntilResetOrFrameEnd) {
+    Value camera =
+        options({{"target", vec(100, 100)}, {"offset", vec(50, 40)}, {"zoom", Value::number(2)}});
+    call(cameraSet, camera);
+    Value world = vec(110, 105);
+    Value screen = call(cameraToScreen, world);
+    EXPECT_EQ(screen.x(), 70);
+    EXPECT_EQ(screen.y(), 50);
+    Value back = call(cameraToWorld, screen);
+    EXPECT_EQ(back.x(), 110);
+    EXPECT_EQ(back.y(), 105);
+    call(fillRect, 110, 105, 5, 5, "red");
+    call(cameraReset);
+    call(fillRect, 110, 105, 5, 5, "blue");
+    {
+        Frame f;
+        EXPECT_EQ(f.at(70, 50), red) << "the world point is where toScreen says";
+        EXPECT_EQ(f.at(79, 59), red) << "zoom 2: 5 world pixels cover 10";
+        EXPECT_EQ(f.at(80, 60), black);
+        EXPECT_EQ(f.at(69, 49), black);
+        EXPECT_EQ(f.at(110, 105), blue) << "after camera.reset the screen is the world";
+        EXPECT_EQ(f.count(red), 100);
+    }
+    // The frame ended: the next one draws without the camera until it is set again.
+    call(raylib_clear, "black");
+    call(fillRect, 0, 0, 5, 5, "red");
+    Frame f;
+    EXPECT_EQ(f.at(0, 0), red);
+    EXPECT_EQ(f.count(red), 25);
+}
+
+TEST_F(Pixels, CameraRotation) {
+    // Rotated 90 degrees about the target: world +x points down the screen.
+    call(cameraSet,
+         options(
+             {{"target", vec(0, 0)}, {"offset", vec(100, 75)}, {"rotation", Value::number(90)}}));
+    call(fillRect, 20, -2, 4, 4, "red");
+    Value screen = call(cameraToScreen, vec(22, 0));
+    EXPECT_NEAR(screen.x(), 100, 1e-3);
+    EXPECT_NEAR(screen.y(), 97, 1e-3);
+    Value back = call(cameraToWorld, screen);
+    EXPECT_NEAR(back.x(), 22, 1e-3);
+    EXPECT_NEAR(back.y(), 0, 1e-3);
+    Frame f;
+    EXPECT_EQ(f.at(100, 97), red);
+    EXPECT_EQ(f.at(122, 75), black);
+}
+
+TEST_F(Pixels, Outlines) {
+    call(drawRectLines, 10.9, 10, 40, 30, 3, "red");
+    call(drawCircleLines, 120, 40, 20, "blue");
+    call(drawLineThick, 10, 100, 190, 100, 6, table({{"r", 0}, {"g", 255}, {"b", 0}}));
+    call(drawRectRotated, 150, 130, 30, 10, 90, "white");
+    Frame f;
+    EXPECT_EQ(f.at(10, 10), red);
+    EXPECT_EQ(f.at(12, 25), red) << "three pixels thick";
+    EXPECT_EQ(f.at(13, 25), black) << "hollow inside";
+    EXPECT_EQ(f.at(49, 39), red);
+    EXPECT_EQ(f.at(50, 39), black);
+    EXPECT_EQ(f.count(red), 40 * 30 - 34 * 24);
+    EXPECT_EQ(f.at(120, 40), black) << "a circle outline is hollow";
+    EXPECT_TRUE(f.at(140, 40) == blue || f.at(139, 40) == blue);
+    EXPECT_EQ(f.at(100, 97), (Rgb{0, 255, 0}));
+    EXPECT_EQ(f.at(100, 102), (Rgb{0, 255, 0})) << "six pixels thick around y 100";
+    EXPECT_EQ(f.at(100, 94), black);
+    EXPECT_EQ(f.at(100, 104), black);
+    // 30x10 turned upright about its centre: 10 wide, 30 tall.
+    EXPECT_EQ(f.at(150, 116), white);
+    EXPECT_EQ(f.at(150, 143), white);
+    EXPECT_EQ(f.at(158, 130), black);
+    EXPECT_EQ(f.at(144, 130), black);
+}
+
+TEST_F(Pixels, FontsDrawAndMeasure) {
+    const char* path = std::getenv("KRIN_TEST_FONT");
+    // CMake copies DejaVu Sans (fonts-dejavu-core) into the build tree for this.
+    ASSERT_NE(path, nullptr) << "KRIN_TEST_FONT not set";
+    Value font = call(fontLoad, path, 32);
+    Value short_ = call(fontMeasure, font, "Hi", 32);
+    Value long_ = call(fontMeasure, font, "Hi there", 32);
+    Value doubled = call(fontMeasure, font, "Hi", 64);
+    EXPECT_GT(short_.x(), 10);
+    EXPECT_GT(long_.x(), short_.x() + 40) << "measured width grows with the text";
+    EXPECT_EQ(short_.y(), 32);
+    EXPECT_NEAR(doubled.x(), 2 * short_.x(), 1) << "drawn at twice the size";
+    call(fontDraw, font, "Hi there", 10, 20, 32, "white");
+    Frame f;
+    int left = screenW, right = -1, top = screenH, bottom = -1;
+    for (int y = 0; y < screenH; ++y)
+        for (int x = 0; x < screenW; ++x)
+            if (f.at(x, y).r > 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(left, 10);
+    EXPECT_LE(left, 15);
+    EXPECT_LE(right, 10 + long_.x());
+    EXPECT_GE(right, 10 + long_.x() - 8);
+    EXPECT_GE(top, 20);
+    EXPECT_LE(bottom, 20 + 32);
+}
+
 TEST_F(Pixels, ExtremeNumbersNeitherCrashNorStall) {
+    Sheet sheet;
+    Value image = sheet.load();
+    std::optional<Value> font;
+    if (const char* path = std::getenv("KRIN_TEST_FONT")) font = call(fontLoad, path, 20);
     auto start = std::chrono::steady_clock::now();
     const double extremes[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, 3e9, 2147483647};
     for (double e : extremes) {
@@ -232,6 +464,26 @@ TEST_F(Pixels, ExtremeNumbersNeitherCrashNorStall) {
         call(drawArc, vec(e, e), e, 0, e, "red");
         call(drawArc, vec(100, 75), 5, -e, e, "red");
         call(textWidth, "abc", e);
+        call(drawRectLines, e, e, e, e, e, "red");
+        call(drawCircleLines, e, e, e, "red");
+        call(drawLineThick, e, 0, e, e, e, "red");
+        call(drawRectRotated, e, e, e, e, e, "red");
+        call(drawTriangleLines, vec(e, 0), vec(0, e), vec(e, e), "red");
+        call(drawImage, image, e, e,
+             options({{"scale", Value::number(e)},
+                      {"rotation", Value::number(e)},
+                      {"frame", vec(e, e)},
+                      {"frameSize", vec(e, e)},
+                      {"origin", vec(e, e)}}));
+        call(cameraSet,
+             options(
+                 {{"target", vec(e, e)}, {"offset", vec(e, e)}, {"rotation", Value::number(e)}}));
+        call(cameraToWorld, vec(e, e));
+        call(cameraReset);
+        if (font) {
+            call(fontDraw, *font, "abc", e, e, e, "red");
+            call(fontMeasure, *font, "abc", e);
+        }
     }
     Frame f;
     double seconds =
