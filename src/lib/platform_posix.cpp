@@ -142,21 +142,23 @@ bool makeFolders(const std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(path, ignored);
     return std::filesystem::is_directory(path, ignored);
-    int muteStderr() {
-        std::fflush(stderr);
-        int saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-        return saved;
-    }
+}
 
-    void restoreStderr(int saved) {
-        if (saved < 0) return;
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
+int muteStderr() {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
     }
+    return saved;
+}
+
+void restoreStderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
 #endif

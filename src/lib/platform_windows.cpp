@@ -84,21 +84,23 @@ bool makeFolders(const std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return std::filesystem::is_directory(folder, ignored);
-    int muteStderr() {
-        std::fflush(stderr);
-        int saved = _dup(2);
-        int null = _open("NUL", _O_WRONLY);
-        if (null >= 0) {
-            _dup2(null, 2);
-            _close(null);
-        }
-        return saved;
-    }
+}
 
-    void restoreStderr(int saved) {
-        if (saved < 0) return;
-        std::fflush(stderr);
-        _dup2(saved, 2);
-        _close(saved);
+int muteStderr() {
+    std::fflush(stderr);
+    int saved = _dup(2);
+    int null = _open("NUL", _O_WRONLY);
+    if (null >= 0) {
+        _dup2(null, 2);
+        _close(null);
     }
+    return saved;
+}
+
+void restoreStderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
+}
 #endif
