@@ -19,8 +19,8 @@ The conventions, which each doc also explains to its readers:
   examples of that doc run, before any of them runs, so examples can import or load it.
 - Every doc's folder also holds two sounds made here, since a text block cannot hold
   one: beep.wav (a short high tone) and song.wav (a one-second low tone). Examples run
-  with no sound server (PULSE_SERVER names a socket that is not there), so they are
-  silent wherever the tests run.
+  with no sound server (PULSE_SERVER names a socket that is not there) and an empty ALSA
+  configuration, so they are silent wherever the tests run.
 
 Blocks in other languages (```sh and so on) are not run. Exit status 0 when every example
 printed what its doc shows.
@@ -189,6 +189,7 @@ def main(argv):
                 continue
             folder = stack.enter_context(tempfile.TemporaryDirectory())
             write_sounds(folder)
+            open(os.path.join(folder, "no-alsa.conf"), "w").close()
             for rel, text in files.items():
                 path = os.path.join(folder, rel)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -201,6 +202,7 @@ def main(argv):
                         window_env = stack.enter_context(xserver())
                     env = dict(window_env)
                 env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "no-sound-server")
+                env["ALSA_CONFIG_PATH"] = os.path.join(folder, "no-alsa.conf")
                 count += 1
                 problem = run(krin, example, folder, index, env)
                 if problem:
