@@ -19,8 +19,8 @@ The conventions, which each doc also explains to its readers:
   examples of that doc run, before any of them runs, so examples can import or load it.
 - Every doc's folder also holds two sounds made here, since a text block cannot hold
   one: beep.wav (a short high tone) and song.wav (a one-second low tone). Examples run
-  with no sound server (PULSE_SERVER names a socket that is not there), so they are
-  silent wherever the tests run.
+  with no sound server (PULSE_SERVER names a socket that is not there) and an empty ALSA
+  configuration, so they are silent wherever the tests run.
 - Every doc's examples find the example game's art and sounds (examples/assets) in a folder
   `assets/` beside them, and DejaVu Sans (Debian's fonts-dejavu-core, copied, not kept in the
   repository) as `assets/DejaVuSans.ttf`, so examples can draw images and text in a font.
@@ -200,6 +200,7 @@ def main(argv):
             if os.path.exists(FONT):
                 shutil.copy(FONT, os.path.join(folder, "assets"))
             write_sounds(folder)
+            open(os.path.join(folder, "no-alsa.conf"), "w").close()
             for rel, text in files.items():
                 path = os.path.join(folder, rel)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -215,6 +216,7 @@ def main(argv):
                     env = dict(window_env)
                 env["XDG_DATA_HOME"] = saves
                 env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "no-sound-server")
+                env["ALSA_CONFIG_PATH"] = os.path.join(folder, "no-alsa.conf")
                 count += 1
                 problem = run(krin, example, folder, index, env)
                 if problem:

@@ -397,12 +397,17 @@ def main():
             finally:
                 recorder.close()
 
-        # No server: the socket named is not there.
-        silent = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(folder, "none"))
+        # No server: the socket named is not there, and ALSA, with an empty configuration,
+        # knows no device either (on a machine with a sound card it would play).
+        no_alsa = os.path.join(folder, "no-alsa.conf")
+        open(no_alsa, "w").close()
+        silent = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(folder, "none"),
+                      ALSA_CONFIG_PATH=no_alsa)
         check_errors(check, krin, folder, silent, ERRORS, "without a device")
         check_silent(check, krin, folder, silent, "overlap", OVERLAP, "false\nfalse\n")
         check_null_backend(check, krin, folder)
-        check_silent(check, krin, folder, dict(xenv, PULSE_SERVER=silent["PULSE_SERVER"]),
+        check_silent(check, krin, folder, dict(xenv, PULSE_SERVER=silent["PULSE_SERVER"],
+                                               ALSA_CONFIG_PATH=no_alsa),
                      "music", MUSIC, "false\n" * 5)
 
     print(f"sound: {check.failures} failed")
