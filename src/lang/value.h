@@ -1,4 +1,5 @@
 #pragma once
+#include "lang/collector.h"
 #include "lang/object.h"
 #include "lang/pool.h"
 
@@ -250,6 +251,11 @@ struct Environment : Obj {
     uint32_t erasuresOf(bool indexKey) const { return indexKey ? indexErasures : erasures; }
     bool hasSetters = false; // a "__setters" entry was ever written
 
+    // The list of all tables and the collector's count (collector.cpp).
+    Environment* newer = nullptr;
+    Environment* older = nullptr;
+    uint32_t gcRefs = 0;
+
     Environment();
     ~Environment() override;
 
@@ -272,6 +278,12 @@ struct Environment : Obj {
         if (array_) spill();
         return variables_;
     }
+
+    // Calls `visit` with each table an entry holds, once per entry, without
+    // changing anything (the array part stays as it is).
+    void eachHeldTable(void (*visit)(Environment*, void*), void* context) const;
+    // Drops every entry at once: how the collector breaks a cycle.
+    void dropEntries();
 
   private:
     struct ArrayPart;

@@ -1,0 +1,94 @@
+// Cycle collection by trial deletion.
+//
+// Reference counts free everything except tables that hold each other, so
+// every table sits on one list and, now and then, the collector looks for
+// groups of tables that nothing else holds:
+//
+// 1. Each table's count is copied, and every reference one table's entry
+//    holds to another table is taken off the copy. What is left counts the
+//    references from outside the tables: variables, the save stack of
+//    shadowed bindings, arguments, C++ locals of the evaluator and the
+//    natives, captures of bound natives (the window table), media values,
+//    anything. Only references the collector walks are taken off, so
+//    whatever it cannot see keeps its table alive.
+// 2. Tables with references left are reachable, and so is every table they
+//    hold, directly or not.
+// 3. The rest is garbage. Each garbage table is held once more while all of
+//    them drop their entries, which breaks the cycles without any table
+//    being freed in the middle; letting go of them then frees them.
+//
+// Live tables are only read, never changed (no array part is spilled), so
+// nothing a script sees (entry order, keys, printing) depends on when a
+// collection runs. It runs at a call or loop pass, where every table the
+// evaluator is using is held by a counted reference, once the number of
+// tables has grown past the number live after the last collection (and at
+// least 10,000), so its cost stays in proportion to the tables made.
+#include "lang/collector.h"
+#include "lang/value.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int64_t minimumBudget = 10000;
+// Marks a table found reachable; real counts never get near it.
+constexpr uint32_t reached = UINT32_MAX;
+
+bool collecting = false;
+
+void subtractHeld(Environment* held, void*) {
+    if (held->gcRefs != 0) --held->gcRefs;
+}
+
+void markHeld(Environment* held, void* context) {
+    if (held->gcRefs == reached) return;
+    held->gcRefs = reached;
+    static_cast<std::vector<Environment*>*>(context)->push_back(held);
+}
+
+} // namespace
+
+void collectCycles() {
+    if (collecting) return;
+    struct Running {
+        Running() { collecting = true; }
+        ~Running() { collecting = false; }
+    } running;
+
+    // A table no count holds is in a C++ local being built: outside.
+    int64_t tables = 0;
+    for (Environment* t = allTables; t; t = t->older) {
+        t->gcRefs = t->refs != 0 ? t->refs : 1;
+        ++tables;
+    }
+    for (Environment* t = allTables; t; t = t->older)
+        t->eachHeldTable(subtractHeld, nullptr);
+
+    std::vector<Environment*> pending;
+    for (Environment* t = allTables; t; t = t->older) {
+        if (t->gcRefs == 0 || t->gcRefs == reached) continue;
+        t->gcRefs = reached;
+        pending.push_back(t);
+        while (!pending.empty()) {
+            Environment* next = pending.back();
+            pending.pop_back();
+            next->eachHeldTable(markHeld, &pending);
+        }
+    }
+
+    std::vector<Environment*> garbage;
+    for (Environment* t = allTables; t; t = t->older)
+        if (t->gcRefs == 0) garbage.push_back(t);
+    pending = {};
+    for (Environment* t : garbage)
+        retain(t);
+    for (Environment* t : garbage)
+        t->dropEntries();
+    for (Environment* t : garbage)
+        release(t);
+
+    int64_t live = tables - static_cast<int64_t>(garbage.size());
+    // Tables freed above counted themselves back into the budget.
+    tableBudget = std::max(minimumBudget, live);
+}
