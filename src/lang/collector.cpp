@@ -27,11 +27,13 @@
 #include "lang/value.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
 
-constexpr int64_t minimumBudget = 10000;
+constexpr uint32_t minimumGrowth = 10000;
 // Marks a table found reachable; real counts never get near it.
 constexpr uint32_t reached = UINT32_MAX;
 
@@ -49,6 +51,16 @@ void markHeld(Environment* held, void* context) {
 
 } // namespace
 
+// Never freed: tables are freed during static destruction too.
+void growTableList() {
+    uint32_t capacity = tableCapacity ? tableCapacity * 2 : 1024;
+    if (capacity <= tableCapacity) throw std::bad_alloc();
+    void* grown = std::realloc(allTables, capacity * sizeof(Environment*));
+    if (!grown) throw std::bad_alloc();
+    allTables = static_cast<Environment**>(grown);
+    tableCapacity = capacity;
+}
+
 void collectCycles() {
     if (collecting) return;
     struct Running {
@@ -57,16 +69,17 @@ void collectCycles() {
     } running;
 
     // A table no count holds is in a C++ local being built: outside.
-    int64_t tables = 0;
-    for (Environment* t = allTables; t; t = t->older) {
+    uint32_t tables = tableCount;
+    for (uint32_t i = 0; i < tables; ++i) {
+        Environment* t = allTables[i];
         t->gcRefs = t->refs != 0 ? t->refs : 1;
-        ++tables;
     }
-    for (Environment* t = allTables; t; t = t->older)
-        t->eachHeldTable(subtractHeld, nullptr);
+    for (uint32_t i = 0; i < tables; ++i)
+        allTables[i]->eachHeldTable(subtractHeld, nullptr);
 
     std::vector<Environment*> pending;
-    for (Environment* t = allTables; t; t = t->older) {
+    for (uint32_t i = 0; i < tables; ++i) {
+        Environment* t = allTables[i];
         if (t->gcRefs == 0 || t->gcRefs == reached) continue;
         t->gcRefs = reached;
         pending.push_back(t);
@@ -78,9 +91,10 @@ void collectCycles() {
     }
 
     std::vector<Environment*> garbage;
-    for (Environment* t = allTables; t; t = t->older)
-        if (t->gcRefs == 0) garbage.push_back(t);
+    for (uint32_t i = 0; i < tables; ++i)
+        if (allTables[i]->gcRefs == 0) garbage.push_back(allTables[i]);
     pending = {};
+    // The list is not walked from here on: freeing tables moves others in it.
     for (Environment* t : garbage)
         retain(t);
     for (Environment* t : garbage)
@@ -88,7 +102,7 @@ void collectCycles() {
     for (Environment* t : garbage)
         release(t);
 
-    int64_t live = tables - static_cast<int64_t>(garbage.size());
-    // Tables freed above counted themselves back into the budget.
-    tableBudget = std::max(minimumBudget, live);
+    uint32_t live = tableCount;
+    collectAt = live + std::max(minimumGrowth, live);
+    if (collectAt < live) collectAt = UINT32_MAX;
 }

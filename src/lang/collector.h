@@ -5,12 +5,16 @@
 
 struct Environment;
 
-// Every live table, newest first, linked through the tables themselves.
-inline Environment* allTables = nullptr;
-// Tables that may still be made before the next collection: making one
-// counts down and freeing one counts up, so tables freed by their counts
-// never bring a collection nearer; only tables that stay (live or in cycles) do.
-inline int64_t tableBudget = 10000;
+// Every live table, in no order; each table knows its own place.
+inline Environment** allTables = nullptr;
+inline uint32_t tableCount = 0;
+inline uint32_t tableCapacity = 0;
+// Makes room for more tables in the list.
+void growTableList();
+
+// The number of tables past which the next collection runs: tables freed by
+// their counts never bring it nearer, only tables that stay (live or in cycles).
+inline uint32_t collectAt = 10000;
 
 // Frees every table that nothing outside the tables can reach.
 void collectCycles();
@@ -18,6 +22,6 @@ void collectCycles();
 // Called where the evaluator holds every table it uses through a counted
 // reference: at each call and loop pass.
 inline void collectCyclesIfDue() {
-    if (tableBudget < 0) [[unlikely]]
+    if (tableCount > collectAt) [[unlikely]]
         collectCycles();
 }

@@ -78,19 +78,15 @@ struct Environment::ArrayPart {
 };
 
 Environment::Environment() {
-    older = allTables;
-    if (older) older->newer = this;
-    allTables = this;
-    --tableBudget;
+    if (tableCount == tableCapacity) growTableList();
+    gcIndex = tableCount;
+    allTables[tableCount++] = this;
 }
 
 Environment::~Environment() {
-    if (newer)
-        newer->older = older;
-    else
-        allTables = older;
-    if (older) older->newer = newer;
-    ++tableBudget;
+    Environment* last = allTables[--tableCount];
+    allTables[gcIndex] = last;
+    last->gcIndex = gcIndex;
 }
 
 void Environment::eachHeldTable(void (*visit)(Environment*, void*), void* context) const {

@@ -235,6 +235,10 @@ std::string indexKey(int64_t i);
 // or its entries are listed, the log is replayed into the map, which then
 // holds the same entries in the same order as if it had held them all along.
 struct Environment : Obj {
+    // The collector's copy of the count (collector.cpp). First, so that it
+    // fills the padding at the end of Obj: at 112 bytes or less a table
+    // stays in the allocator's fast bins.
+    uint32_t gcRefs = 0;
     using Entries =
         std::unordered_map<std::string, Value, std::hash<std::string>, std::equal_to<std::string>,
                            PoolAllocator<std::pair<const std::string, Value>>>;
@@ -245,16 +249,12 @@ struct Environment : Obj {
     const uint64_t serial = nextSerial();
     uint32_t erasures = 0;
     mutable uint32_t indexErasures = 0;
+    uint32_t gcIndex; // the table's place in allTables
     static bool isIndexKey(const std::string& key) {
         return !key.empty() && key[0] >= '0' && key[0] <= '9';
     }
     uint32_t erasuresOf(bool indexKey) const { return indexKey ? indexErasures : erasures; }
     bool hasSetters = false; // a "__setters" entry was ever written
-
-    // The list of all tables and the collector's count (collector.cpp).
-    Environment* newer = nullptr;
-    Environment* older = nullptr;
-    uint32_t gcRefs = 0;
 
     Environment();
     ~Environment() override;
