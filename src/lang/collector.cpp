@@ -38,6 +38,9 @@ constexpr uint32_t minimumGrowth = 10000;
 constexpr uint32_t reached = UINT32_MAX;
 
 bool collecting = false;
+// Kept from run to run: freeing a large block makes glibc merge all its
+// small free blocks, which costs more than the collection itself.
+std::vector<Environment*> pending, garbage;
 
 void subtractHeld(Environment* held, void*) {
     if (held->gcRefs != 0) --held->gcRefs;
@@ -67,6 +70,8 @@ void collectCycles() {
         Running() { collecting = true; }
         ~Running() { collecting = false; }
     } running;
+    pending.clear(); // a run that ran out of memory may have left some
+    garbage.clear();
 
     // A table no count holds is in a C++ local being built: outside.
     uint32_t tables = tableCount;
@@ -77,7 +82,6 @@ void collectCycles() {
     for (uint32_t i = 0; i < tables; ++i)
         allTables[i]->eachHeldTable(subtractHeld, nullptr);
 
-    std::vector<Environment*> pending;
     for (uint32_t i = 0; i < tables; ++i) {
         Environment* t = allTables[i];
         if (t->gcRefs == 0 || t->gcRefs == reached) continue;
@@ -90,10 +94,8 @@ void collectCycles() {
         }
     }
 
-    std::vector<Environment*> garbage;
     for (uint32_t i = 0; i < tables; ++i)
         if (allTables[i]->gcRefs == 0) garbage.push_back(allTables[i]);
-    pending = {};
     // The list is not walked from here on: freeing tables moves others in it.
     for (Environment* t : garbage)
         retain(t);
@@ -101,6 +103,7 @@ void collectCycles() {
         t->dropEntries();
     for (Environment* t : garbage)
         release(t);
+    garbage.clear();
 
     uint32_t live = tableCount;
     collectAt = live + std::max(minimumGrowth, live);
