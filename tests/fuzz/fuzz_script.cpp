@@ -2,6 +2,7 @@
 // budget of loop passes and calls. Natives that block, touch files, open
 // windows or reach the network are removed first.
 #include "front/parser.h"
+#include "lang/collector.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
@@ -32,6 +33,9 @@ void freshGlobals() {
 
 void spendFuel() {
     if (--fuel <= 0) error("fuzz: out of fuel");
+    // Cycles are collected every few loop passes and calls, so the collector runs
+    // amid everything a script can do, not only once thousands of tables are made.
+    if (fuel % 16 == 0) collectCycles();
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
