@@ -21,8 +21,10 @@
 // nothing a script sees (entry order, keys, printing) depends on when a
 // collection runs. It runs at a call or loop pass, where every table the
 // evaluator is using is held by a counted reference, once the number of
-// tables has grown past the number live after the last collection (and at
-// least 10,000), so its cost stays in proportion to the tables made.
+// tables has grown by as many as were live after the last collection (and
+// by at least 10,000): its cost stays in proportion to the tables that
+// stayed. Tables freed by their counts do not bring it nearer, so programs
+// without cycles rarely pay for it.
 #include "lang/collector.h"
 #include "lang/value.h"
 
