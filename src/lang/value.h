@@ -236,8 +236,8 @@ std::string indexKey(int64_t i);
 // holds the same entries in the same order as if it had held them all along.
 struct Environment : Obj {
     // The collector's copy of the count (collector.cpp). First, so that it
-    // fills the padding at the end of Obj: at 112 bytes or less a table
-    // stays in the allocator's fast bins.
+    // fills the padding at the end of Obj: a table stays at 112 bytes, in
+    // glibc's fast bins (up to 120), which binary-trees feels.
     uint32_t gcRefs = 0;
     using Entries =
         std::unordered_map<std::string, Value, std::hash<std::string>, std::equal_to<std::string>,
