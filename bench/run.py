@@ -11,7 +11,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = ["fib", "arith", "strings", "pushpop", "methods", "frameloop"]
+PROGRAMS = ["fib", "arith", "strings", "pushpop", "methods", "frameloop", "binarytrees"]
 
 
 def timed(cmd):
@@ -46,7 +46,7 @@ def main():
     runs = int(args[1]) if len(args) > 1 else 5
     lua = shutil.which("lua5.4") or "lua5.4"
     python = sys.executable
-    print(f"{'program':<10} " + (f"{'before':>8} " if baseline else "") +
+    print(f"{'program':<12} " + (f"{'before':>8} " if baseline else "") +
           f"{'krin':>8} {'lua5.4':>8} {'python3':>8} {'k/lua':>6} {'k/py':>6}")
     for name in PROGRAMS:
         base = os.path.join(HERE, "programs", name)
@@ -58,7 +58,7 @@ def main():
         if not (kout == lout == pout):
             print(f"  warning: outputs differ: {kout!r} {lout!r} {pout!r}")
         before = f"{results[3][0]:8.3f} " if baseline else ""
-        print(f"{name:<10} {before}{k:8.3f} {l:8.3f} {p:8.3f} {k / l:6.2f} {k / p:6.2f}")
+        print(f"{name:<12} {before}{k:8.3f} {l:8.3f} {p:8.3f} {k / l:6.2f} {k / p:6.2f}")
 
 
 if __name__ == "__main__":

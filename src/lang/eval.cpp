@@ -193,6 +193,7 @@ static Value runFunctionBody(FunctionObj* fn) {
 template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
     checkStack("stack overflow! ur recursion went too deep bruh");
+    collectCyclesIfDue();
     LocalScope scope;
     bind(fn->params.size());
     Value result;
@@ -308,6 +309,7 @@ enum class Pass { Next, Stop, Leave };
 // `Wanted`: the loop's value is used, so each statement's value is kept.
 template <bool Wanted> Pass runBody(const NodeList& body, Value& result) {
     KRIN_SPEND_FUEL();
+    collectCyclesIfDue();
     try {
         for (const NodePtr& node : body) {
             if constexpr (Wanted) {

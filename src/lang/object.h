@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// Base of every heap object a Value can point to. Reference counting alone
-// reclaims memory; a table that holds itself is never freed.
+// Base of every heap object a Value can point to. Reference counting
+// reclaims memory; tables in reference cycles are left to the cycle
+// collector (collector.cpp).
 struct Obj {
     uint32_t refs = 0;
     virtual ~Obj() = default;

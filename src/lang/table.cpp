@@ -77,8 +77,35 @@ struct Environment::ArrayPart {
     }
 };
 
-Environment::Environment() = default;
-Environment::~Environment() = default;
+Environment::Environment() {
+    if (tableCount == tableCapacity) growTableList();
+    gcIndex = tableCount;
+    allTables[tableCount++] = this;
+}
+
+Environment::~Environment() {
+    Environment* last = allTables[--tableCount];
+    allTables[gcIndex] = last;
+    last->gcIndex = gcIndex;
+}
+
+void Environment::eachHeldTable(void (*visit)(Environment*, void*), void* context) const {
+    for (auto& entry : variables_)
+        if (entry.second.type == ValueType::Table)
+            visit(static_cast<Environment*>(entry.second.obj), context);
+    if (array_) {
+        for (const Value& v : array_->items)
+            if (v.type == ValueType::Table) visit(static_cast<Environment*>(v.obj), context);
+    }
+}
+
+void Environment::dropEntries() {
+    // Moved out first: releasing an entry may free other objects, and this
+    // table must look empty while that happens.
+    Entries dropped;
+    dropped.swap(variables_);
+    std::unique_ptr<ArrayPart> part = std::move(array_);
+}
 
 Value* Environment::findInArray(const std::string& key) {
     if (isIndexKey(key)) return array_->at(indexOf(key));

@@ -1,4 +1,5 @@
 #pragma once
+#include "lang/collector.h"
 #include "lang/object.h"
 #include "lang/pool.h"
 
@@ -234,6 +235,10 @@ std::string indexKey(int64_t i);
 // or its entries are listed, the log is replayed into the map, which then
 // holds the same entries in the same order as if it had held them all along.
 struct Environment : Obj {
+    // The collector's copy of the count (collector.cpp). First, so that it
+    // fills the padding at the end of Obj: a table stays at 112 bytes, in
+    // glibc's fast bins (up to 120), which binary-trees feels.
+    uint32_t gcRefs = 0;
     using Entries =
         std::unordered_map<std::string, Value, std::hash<std::string>, std::equal_to<std::string>,
                            PoolAllocator<std::pair<const std::string, Value>>>;
@@ -244,6 +249,7 @@ struct Environment : Obj {
     const uint64_t serial = nextSerial();
     uint32_t erasures = 0;
     mutable uint32_t indexErasures = 0;
+    uint32_t gcIndex; // the table's place in allTables
     static bool isIndexKey(const std::string& key) {
         return !key.empty() && key[0] >= '0' && key[0] <= '9';
     }
@@ -272,6 +278,12 @@ struct Environment : Obj {
         if (array_) spill();
         return variables_;
     }
+
+    // Calls `visit` with each table an entry holds, once per entry, without
+    // changing anything (the array part stays as it is).
+    void eachHeldTable(void (*visit)(Environment*, void*), void* context) const;
+    // Drops every entry at once: how the collector breaks a cycle.
+    void dropEntries();
 
   private:
     struct ArrayPart;

@@ -3,6 +3,7 @@
 // windows, reach the network or walk up to any "length" a script stores are
 // removed first.
 #include "front/parser.h"
+#include "lang/collector.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
@@ -34,6 +35,9 @@ void freshGlobals() {
 
 void spendFuel() {
     if (--fuel <= 0) error("fuzz: out of fuel");
+    // Cycles are collected every few loop passes and calls, so the collector runs
+    // amid everything a script can do, not only once thousands of tables are made.
+    if (fuel % 16 == 0) collectCycles();
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
