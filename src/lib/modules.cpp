@@ -2,12 +2,14 @@
 #include "front/parser.h"
 #include "lang/scope.h"
 #include "lib/kcat.h"
+#include "lib/platform.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
 
 #include <raylib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -167,8 +169,18 @@ Value save(Args args) {
     const std::string& given = args[1].text();
     // Written in full first: a table that cannot be saved leaves the file alone.
     std::string text = valueToKcat(args[0], 0);
-    std::ofstream out(resolvePath(given), std::ios::binary | std::ios::trunc);
+    // Then into a file beside the target that takes its place only once every
+    // byte is down: a full disk or a crash halfway keeps the previous save.
+    std::string path = resolvePath(given);
+    std::string temporary = path + ".saving";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) error("Cannot write to file: " + given);
-    out << text;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    written = std::fflush(out) == 0 && written;
+    written = std::fclose(out) == 0 && written;
+    if (!written || !replaceFile(temporary, path)) {
+        std::remove(temporary.c_str());
+        error("couldn't finish saving " + given + ", is the disk full? the old file is kept");
+    }
     return Value();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,14 @@ void initStackGuard();
 inline void checkStack(const char* message) {
     char here;
     if (stackBase - reinterpret_cast<uintptr_t>(&here) > stackBudget) error(message);
+}
+
+// The most text that toJson, save and the display form of a table build.
+// Shared subtables repeat in the output at every place they appear, so a
+// few dozen small tables can stand for more text than memory holds.
+inline constexpr size_t maxOutputBytes = size_t{256} << 20;
+inline void checkOutputSize(size_t size, const char* message) {
+    if (size > maxOutputBytes) error(message);
 }
 
 #ifdef KRIN_FUZZING

@@ -1,4 +1,5 @@
 #include "gfx/window.h"
+#include "lib/platform.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
@@ -40,6 +41,7 @@ static int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     initStackGuard();
+    ignoreFileSizeSignal();
     try {
         int status = run(argc, argv);
         std::fflush(stdout);

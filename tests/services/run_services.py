@@ -34,8 +34,11 @@ def check(name, ok, detail=""):
         failures.append(f"FAIL {name}" + (f"\n     {detail}" if detail else ""))
 
 
-def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=None):
-    """Runs a script; returns (stdout lines, exit status, seconds taken)."""
+def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=None,
+        limit_size=None, as_nobody=False):
+    """Runs a script; returns (stdout lines, exit status, seconds taken).
+    limit_size caps the size of files it writes; as_nobody drops root's
+    right to write anywhere."""
     if script is not None:
         with open(os.path.join(work, path), "w") as f:
             f.write(script)
@@ -43,6 +46,11 @@ def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=No
     def limit():
         if limit_files:
             resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
+        if limit_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_size, limit_size))
+        if as_nobody and os.geteuid() == 0:
+            os.setgid(65534)
+            os.setuid(65534)
 
     start = time.monotonic()
     proc = subprocess.run([krin, path], cwd=cwd or work, env=env, capture_output=True,
@@ -129,6 +137,54 @@ def test_save_refusals(krin, work):
         check(f"save refuses {expr}",
               status == 1 and len(out) == 1 and out[0].startswith(message) and got == kept,
               f"status {status}, output {out}, file {got!r}")
+
+
+def test_save_faults(krin, work):
+    # A save that cannot finish keeps the previous file as it was and leaves
+    # no half-written file behind: a file-size limit (a full disk or quota),
+    # a folder that cannot be written, more text than the output limit.
+    os.chmod(work, 0o755)
+    kept = "{\n    ok = 1\n}"
+    big = 'var t = { s = repeat("x", 5000) }\nsave(t, "game.kcat")\nprint("saved anyway")\n'
+    shared = ('var s = { leaf = repeat("x", 1048576) }\nvar i = 0\n'
+              'while i < 8 { s = { a = s, b = s }; i = i + 1 }\n'
+              'save(s, "game.kcat")\nprint("saved anyway")\n')
+    cases = [
+        ("a file-size limit", big, dict(limit_size=4096),
+         "error: couldn't finish saving game.kcat, is the disk full? the old file is kept"),
+        ("a folder it cannot write", big, dict(as_nobody=True),
+         "error: Cannot write to file: game.kcat"),
+        ("more than 256 MiB", shared, {},
+         "error: save() would write more than 256 MiB, is one table in there lots of times?"),
+    ]
+    for name, script, limits, message in cases:
+        folder = os.path.join(work, name.replace(" ", "_"))
+        os.makedirs(folder)
+        with open(os.path.join(folder, "main.krin"), "w") as f:
+            f.write(script)
+        with open(os.path.join(folder, "game.kcat"), "w") as f:
+            f.write(kept)
+        os.chmod(folder, 0o555 if limits.get("as_nobody") else 0o755)
+        os.chmod(os.path.join(folder, "game.kcat"), 0o666)
+        out, status, _ = run(krin, folder, None, **limits)
+        os.chmod(folder, 0o755)
+        left = sorted(os.listdir(folder))
+        got = read(os.path.join(folder, "game.kcat"))
+        check(f"save under {name}",
+              without_position(out) == [message] and status == 1 and got == kept
+              and left == ["game.kcat", "main.krin"],
+              f"status {status}, output {out}, file {got[:40]!r}, folder {left}")
+    # Saved in full, it replaces the old file.
+    folder = os.path.join(work, "plain")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "game.kcat"), "w") as f:
+        f.write(kept)
+    out, status, _ = run(krin, folder, 'save({ ok = 2 }, "game.kcat")\nprint("saved")\n',
+                         limit_size=4096)
+    check("save replaces the old file when it can",
+          out == ["saved"] and read(os.path.join(folder, "game.kcat")) == "{\n    ok = 2\n}"
+          and sorted(os.listdir(folder)) == ["game.kcat", "main.krin"],
+          f"status {status}, output {out}, folder {os.listdir(folder)}")
 
 
 def test_other_directory(krin):
@@ -312,7 +368,8 @@ def test_audio(krin, work):
 def main():
     krin = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
-        for test in [test_saved_text, test_save_refusals, test_http, test_audio]:
+        for test in [test_saved_text, test_save_refusals, test_save_faults, test_http,
+                     test_audio]:
             sub = os.path.join(work, test.__name__)
             os.makedirs(sub)
             test(krin, sub)
