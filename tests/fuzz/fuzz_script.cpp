@@ -20,10 +20,10 @@ namespace {
 long fuel = 0;
 
 const char* const unsafeNatives[] = {
-    "input",        "sleep",        "wait",          "http",         "audio",
-    "timer",        "Window",       "raylib_init",   "raylib_close", "raylib_clear",
+    "input",          "sleep",        "wait",         "http",         "audio",
+    "timer",          "Window",       "raylib_init",  "raylib_close", "raylib_clear",
     "raylib_display", "window_title", "window_clear", "window_color", "window_size",
-    "particles",    "raylib",
+    "particles",      "raylib",
 };
 
 // --- files and sizes -------------------------------------------------------
