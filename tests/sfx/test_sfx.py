@@ -349,17 +349,29 @@ class RunningTheGame(SfxTestCase):
                 run = subprocess.Popen([game], cwd=self.work, env=env, stdout=subprocess.PIPE,
                                        start_new_session=True)
                 child = None
-                for line in run.stdout:
-                    if line.startswith(b"pid="):
-                        child = int(line[4:])
-                    if line == b"ready\n":
-                        break
-                run.send_signal(sig)
-                self.assertEqual(run.wait(timeout=30), 128 + sig)
-                run.stdout.close()
-                self.assertEqual(os.listdir(self.temp), [])
-                with self.assertRaises(ProcessLookupError):
-                    os.kill(child, 0)
+                ended = False
+                try:
+                    for line in run.stdout:
+                        if line.startswith(b"pid="):
+                            child = int(line[4:])
+                        if line == b"ready\n":
+                            break
+                    run.send_signal(sig)
+                    self.assertEqual(run.wait(timeout=30), 128 + sig)
+                    self.assertEqual(os.listdir(self.temp), [])
+                    with self.assertRaises(ProcessLookupError):
+                        os.kill(child, 0)
+                    ended = True
+                finally:
+                    # A stub that fails here must not leave an endless game behind.
+                    if not ended and child is not None:
+                        try:
+                            os.kill(child, signal.SIGKILL)
+                        except ProcessLookupError:
+                            pass
+                    run.kill()
+                    run.wait(timeout=30)
+                    run.stdout.close()
 
     def test_file_size_limit_without_help(self):
         # Unlike test_write_failure, nobody ignores SIGXFSZ for the stub: it does so itself,
