@@ -14,6 +14,9 @@ enum ExitCode : int {
     interpreterNotStarted = 8,
     // Something the format does not foresee: listing the directory failed, memory ran out.
     unexpectedFailure = 9,
+    // Asked to stop (SIGTERM, SIGHUP, SIGINT): the game is ended, the folder removed, and
+    // the code is this plus the signal's number, as shells report a program it ended.
+    stoppedBySignal = 128,
 };
 
 } // namespace sfx

@@ -25,6 +25,7 @@ std::optional<fs::path> findScript(const fs::path& directory) {
 }
 
 int runPackedGame() {
+    watchStopRequests();
     auto self = ownProgramPath();
     if (!self) return selfUnreadable;
     std::ifstream packed(*self, std::ios::binary);
@@ -41,12 +42,14 @@ int runPackedGame() {
                                          directory.path()) == Extraction::failed)
         return extractionFailed;
     packed.close();
+    if (stopRequest() != 0) return stoppedBySignal + stopRequest();
 
     fs::path interpreter = directory.path() / interpreterEntryName;
     auto script = findScript(directory.path());
     if (!fs::exists(interpreter)) return interpreterMissing;
     markExecutable(interpreter);
     auto exitCode = runAndWait(interpreter, script);
+    if (stopRequest() != 0) return stoppedBySignal + stopRequest();
     return exitCode ? *exitCode : interpreterNotStarted;
 }
 

@@ -54,6 +54,7 @@ class EntryList {
                             quoted(scriptFolder_) +
                             "; packed files keep their paths relative to the script");
         }
+        refuseLinkOutside(file);
         bool topLevel = !relative.has_parent_path();
         if (topLevel && relative == fs::path(interpreterEntryName)) {
             throw PackError(quoted(file) + " would take the place of the interpreter, " +
@@ -67,9 +68,13 @@ class EntryList {
         add(asText(relative.generic_u8string()), file);
     }
 
+    // Links to folders are not followed; one that leads outside is still refused, as it
+    // would be if named on its own.
     void addFolder(const fs::path& folder) {
+        refuseLinkOutside(folder);
         std::vector<fs::path> files;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_symlink() && entry.is_directory()) refuseLinkOutside(entry.path());
             if (entry.is_regular_file()) files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
@@ -78,6 +83,17 @@ class EntryList {
     }
 
     std::vector<PackEntry> take() { return std::move(entries_); }
+
+    // A symbolic link on the way to a file inside the folder may lead out of it, and the
+    // packer would copy whatever it reaches; one that stays inside brings its target.
+    void refuseLinkOutside(const fs::path& path) const {
+        fs::path real = fs::canonical(path);
+        fs::path relative = real.lexically_relative(fs::canonical(scriptFolder_));
+        if (relative.empty() || *relative.begin() == "..") {
+            throw PackError(quoted(path) + " leads outside the script's folder " +
+                            quoted(scriptFolder_) + " through a symbolic link, to " + quoted(real));
+        }
+    }
 
   private:
     fs::path script_;

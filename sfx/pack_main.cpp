@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         std::cout << usage;
         return 0;
     }
+    failWritesPastSizeLimit();
     try {
         PackRequest request = parseArguments(argc, argv);
         if (request.stub.empty()) request.stub = besideThisProgram("krin-sfx");

@@ -62,7 +62,11 @@ void writePackedGame(const fs::path& output, const fs::path& stub,
     }
     refuseToOverwriteAnInput(output, stub, entries);
 
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    // Written beside the output and put in its place only when complete: a full disk or a
+    // stop halfway leaves an earlier build as it was.
+    fs::path temporary = output;
+    temporary += ".packing";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw PackError("cannot write '" + output.string() + "'");
     try {
         appendFile(out, stub, fs::file_size(stub));
@@ -73,13 +77,15 @@ void writePackedGame(const fs::path& output, const fs::path& stub,
         out.write(trailerMarker.data(), static_cast<std::streamsize>(trailerMarker.size()));
         out.close();
         if (out.fail()) throw PackError("cannot write '" + output.string() + "'");
+        markExecutable(temporary);
+        if (!replaceFile(temporary, output))
+            throw PackError("cannot put the packed game in place of '" + output.string() + "'");
     } catch (...) {
         out.close();
         std::error_code ignored;
-        fs::remove(output, ignored);
+        fs::remove(temporary, ignored);
         throw;
     }
-    markExecutable(output);
 }
 
 } // namespace sfx

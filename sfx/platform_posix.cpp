@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -17,10 +19,43 @@ namespace sfx {
 
 namespace {
 
+const int stopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+volatile sig_atomic_t stopSignal = 0;
+volatile sig_atomic_t runningChild = 0;
+
+void noteStopRequest(int signal) {
+    if (stopSignal == 0) stopSignal = signal;
+    if (runningChild > 0) kill(static_cast<pid_t>(runningChild), SIGTERM);
+}
+
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : stopSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// A game that does not end within a few seconds of being asked is killed.
 int waitForExitCode(pid_t child) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 0;
+    int waited = 0;
+    bool killed = false;
+    for (;;) {
+        pid_t done = waitpid(child, &status, stopSignal != 0 ? WNOHANG : 0);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return 0;
+        if (done == 0) {
+            if (++waited > 100 && !killed) {
+                kill(child, SIGKILL);
+                killed = true;
+            }
+            struct timespec pause {
+                0, 50 * 1000 * 1000
+            };
+            nanosleep(&pause, nullptr);
+        }
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     // Killed by a signal: report it the way shells do.
@@ -29,6 +64,24 @@ int waitForExitCode(pid_t child) {
 }
 
 } // namespace
+
+void watchStopRequests() {
+    struct sigaction note {};
+    note.sa_handler = noteStopRequest;
+    sigfillset(&note.sa_mask);
+    note.sa_flags = 0; // no SA_RESTART: the wait for the game wakes up
+    for (int signal : stopSignals)
+        sigaction(signal, &note, nullptr);
+    failWritesPastSizeLimit();
+}
+
+void failWritesPastSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int stopRequest() {
+    return stopSignal;
+}
 
 std::optional<fs::path> ownProgramPath() {
     std::error_code error;
@@ -44,35 +97,50 @@ std::optional<int> runAndWait(const fs::path& program, const std::optional<fs::p
     if (script) arguments.push_back(scriptText.data());
     arguments.push_back(nullptr);
 
-    // As with system(): while the game runs, Ctrl-C and Ctrl-\ are the game's to handle, and
-    // we live on to remove the extraction directory. The game gets the default handling back.
-    sigset_t terminalSignals;
-    sigemptyset(&terminalSignals);
-    sigaddset(&terminalSignals, SIGINT);
-    sigaddset(&terminalSignals, SIGQUIT);
+    // As with system(): while the game runs, Ctrl-\\ is the game's to handle, and we live on
+    // to remove the extraction directory. Ctrl-C and the other requests to stop are noted
+    // and passed on. The game starts with the default handling of every one of them and
+    // nothing blocked.
+    sigset_t defaults = stopSignalSet();
+    sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGXFSZ);
+    sigset_t none;
+    sigemptyset(&none);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigdefault(&attributes, &terminalSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    struct sigaction oldInterrupt {};
     struct sigaction oldQuit {};
-    sigaction(SIGINT, &ignore, &oldInterrupt);
     sigaction(SIGQUIT, &ignore, &oldQuit);
 
-    pid_t child = 0;
-    int spawnError =
-        posix_spawn(&child, programText.c_str(), nullptr, &attributes, arguments.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    // A request that comes while the game is being started is held until its id is known.
+    sigset_t stops = stopSignalSet();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &stops, &old);
     std::optional<int> exitCode;
-    if (spawnError == 0) exitCode = waitForExitCode(child);
+    pid_t child = 0;
+    int spawnError = stopSignal != 0 ? ECANCELED
+                                     : posix_spawn(&child, programText.c_str(), nullptr,
+                                                   &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawnError == 0) runningChild = child;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (spawnError == 0) {
+        exitCode = waitForExitCode(child);
+        runningChild = 0;
+    }
 
-    sigaction(SIGINT, &oldInterrupt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
     return exitCode;
+}
+
+bool replaceFile(const fs::path& from, const fs::path& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void markExecutable(const fs::path& file) {

@@ -65,6 +65,20 @@ std::optional<int> runAndWait(const fs::path& program, const std::optional<fs::p
     return static_cast<int>(exitCode);
 }
 
+// Windows has none of these signals; console close events are not watched for.
+void watchStopRequests() {}
+
+void failWritesPastSizeLimit() {}
+
+int stopRequest() {
+    return 0;
+}
+
+bool replaceFile(const fs::path& from, const fs::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 void markExecutable(const fs::path&) {}
 
 } // namespace sfx

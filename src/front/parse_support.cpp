@@ -11,10 +11,16 @@ void syntaxError(const TokenList& tokens, uint64_t pos, const std::string& messa
 }
 
 NestingGuard::NestingGuard(const TokenList& tokens, uint64_t pos) {
-    if (++depth_ > 400) syntaxError(tokens, pos, "ur code is nested way too deep, chill");
+    // The fixed bound holds on a usual stack; a small one (ulimit -s) ends sooner.
+    if (++depth_ > 400 || stackTooDeep())
+        syntaxError(tokens, pos, "ur code is nested way too deep, chill");
 }
 
 void ChainLinks::add(const TokenList& tokens, uint64_t pos) {
     ++mine_;
-    if (++total_ > 5000) syntaxError(tokens, pos, "ur code is nested way too deep, chill");
+    // Each link is one native frame when the chain is run or freed: a small
+    // stack (ulimit -s) holds fewer of them.
+    size_t room = stackBudget / 128;
+    if (++total_ > 5000 || static_cast<size_t>(total_) > room)
+        syntaxError(tokens, pos, "ur code is nested way too deep, chill");
 }

@@ -31,7 +31,11 @@ bool joins(char first, char next) {
 
 class Scanner {
   public:
-    explicit Scanner(const std::string& s) : src_(s) {}
+    // Windows editors start a UTF-8 file with a byte-order mark: it is no
+    // token, and positions count from after it.
+    explicit Scanner(const std::string& s) : src_(s) {
+        if (src_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    }
 
     TokenList run() {
         TokenList out;

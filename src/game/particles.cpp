@@ -24,6 +24,7 @@ Value createParticles(Args args) {
         p.set("life", Value::number(life));
         list.env()->set(std::to_string(i), particle);
     }
-    list.env()->set("length", Value::number(count));
+    // A negative count makes no particles: an empty list.
+    list.env()->set("length", Value::number(count > 0 ? count : 0));
     return list;
 }

@@ -1,12 +1,19 @@
 #include "lang/object.h"
+#include "runner/error.h"
 
+#include <new>
 #include <vector>
 
 void destroy(Obj* o) {
     static bool freeing = false;
     static std::vector<Obj*>* waiting = new std::vector<Obj*>;
     if (freeing) {
-        waiting->push_back(o);
+        // Called from destructors: running out of memory here must not throw.
+        try {
+            waiting->push_back(o);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        }
         return;
     }
     freeing = true;

@@ -1,4 +1,5 @@
 #include "lang/value.h"
+#include "runner/error.h"
 
 #include <cmath>
 #include <cstdio>
@@ -79,6 +80,26 @@ static std::string vectorText(const char* name, const Value& v, bool three) {
     return s;
 }
 
+// Tables are written into one string as they go, so its size can be
+// checked while it grows.
+static void appendDisplay(std::string& out, const Value& v, int depth) {
+    if (!v.is(ValueType::Table) || depth >= 6) {
+        out += valueToString(v, depth);
+        return;
+    }
+    out += "{ ";
+    bool first = true;
+    for (auto& [key, entry] : v.env()->entries()) {
+        if (!first) out += ", ";
+        first = false;
+        out += key;
+        out += " = ";
+        appendDisplay(out, entry, depth + 1);
+        checkOutputSize(out.size(), "that table is too big to show, over 256 MiB of text");
+    }
+    out += " }";
+}
+
 std::string valueToString(const Value& v, int depth) {
     if (depth >= 6) return "...";
     switch (v.type) {
@@ -95,16 +116,9 @@ std::string valueToString(const Value& v, int depth) {
     case ValueType::Function: return "[function]";
     case ValueType::Native: return "[native]";
     case ValueType::Table: {
-        std::string s = "{ ";
-        bool first = true;
-        for (auto& [key, entry] : v.env()->entries()) {
-            if (!first) s += ", ";
-            first = false;
-            s += key;
-            s += " = ";
-            s += valueToString(entry, depth + 1);
-        }
-        return s + " }";
+        std::string s;
+        appendDisplay(s, v, depth);
+        return s;
     }
     }
     return "";

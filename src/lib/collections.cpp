@@ -1,6 +1,7 @@
 #include "lib/collections.h"
 #include "runner/error.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -123,6 +124,13 @@ Value keys(Args args) {
 // while counting up, so it gives an empty array.
 Value range(Args args) {
     if (args.empty()) error("range needs (max) or (min, max) or (min, max, step)");
+    // Past 32 bits the integer view wraps, and a wrapped bound can ask for
+    // billions of numbers.
+    for (size_t i = 0; i < args.size() && i < 3; ++i) {
+        double d = std::trunc(args[i].num());
+        if (d > INT32_MAX || d < INT32_MIN)
+            error("range numbers gotta fit in 32 bits, " + numberText(args[i].num()) + " doesn't");
+    }
     int64_t min = 0, max, step = 1;
     if (args.size() == 1) {
         max = intView(args[0]);

@@ -1,4 +1,5 @@
 #include "lib/json.h"
+#include "runner/error.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,9 @@ namespace {
 // Deeper than the reader goes; also what keeps a long chain of tables from
 // exhausting the native stack.
 constexpr size_t maxDepth = 512;
+constexpr const char* tooDeep = "toJson can't write tables nested that deep";
+constexpr const char* tooBig =
+    "toJson would write more than 256 MiB, is one table in there lots of times?";
 
 // The shortest digits that read back to the same double, laid out as
 // JavaScript's number-to-string does: plain from 1e-6 up to below 1e21,
@@ -102,7 +106,9 @@ void writeValue(std::string& out, const Value& v, std::vector<const Environment*
         return;
     case ValueType::Table: {
         const Environment* table = v.env();
-        if (path.size() >= maxDepth) break;
+        // Losing the rest as null would lose data without a word.
+        if (path.size() >= maxDepth) error(tooDeep);
+        checkStack(tooDeep);
         for (const Environment* outer : path)
             if (outer == table) {
                 out += "null";
@@ -117,6 +123,7 @@ void writeValue(std::string& out, const Value& v, std::vector<const Environment*
             writeString(out, key);
             out += ':';
             writeValue(out, entry, path);
+            checkOutputSize(out.size(), tooBig);
         }
         out += '}';
         path.pop_back();

@@ -122,6 +122,8 @@ class KcatWriter {
             out += key;
             out += " = ";
             write(entry, depth + 1);
+            checkOutputSize(out.size(), "save() would write more than 256 MiB, is one table in "
+                                        "there lots of times?");
         }
         out += "\n";
         indent(depth);

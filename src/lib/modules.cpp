@@ -2,12 +2,14 @@
 #include "front/parser.h"
 #include "lang/scope.h"
 #include "lib/kcat.h"
+#include "lib/platform.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
 
 #include <raylib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -121,7 +123,7 @@ std::string resolvePath(const std::string& path) {
 
 Value import(Args args) {
     if (args.empty()) error("import needs a file name");
-    checkStack("ur imports go too deep, do ur modules keep importing each other?");
+    checkStack("ur imports go too deep, do ur modules keep importing each other?", parseHeadroom);
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
     std::ifstream file;
@@ -150,7 +152,7 @@ Value load(Args args) {
     if (isOneOf(ext, {".wav", ".mp3", ".ogg", ".flac"})) return mediaValue(ValueType::Audio, path);
     if (isOneOf(ext, {".mp4", ".webm", ".avi", ".mov"})) return mediaValue(ValueType::Video, path);
     if (ext == ".krin" || ext == ".kkit") {
-        checkStack("ur loads go too deep, do ur scripts keep loading each other?");
+        checkStack("ur loads go too deep, do ur scripts keep loading each other?", parseHeadroom);
         TokenList tokens = tokenize(readAll(file));
 #ifdef _WIN32
         file.close(); // as in import
@@ -167,8 +169,18 @@ Value save(Args args) {
     const std::string& given = args[1].text();
     // Written in full first: a table that cannot be saved leaves the file alone.
     std::string text = valueToKcat(args[0], 0);
-    std::ofstream out(resolvePath(given), std::ios::binary | std::ios::trunc);
+    // Then into a file beside the target that takes its place only once every
+    // byte is down: a full disk or a crash halfway keeps the previous save.
+    std::string path = resolvePath(given);
+    std::string temporary = path + ".saving";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) error("Cannot write to file: " + given);
-    out << text;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    written = std::fflush(out) == 0 && written;
+    written = std::fclose(out) == 0 && written;
+    if (!written || !replaceFile(temporary, path)) {
+        std::remove(temporary.c_str());
+        error("couldn't finish saving " + given + ", is the disk full? the old file is kept");
+    }
     return Value();
 }

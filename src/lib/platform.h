@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +14,22 @@ struct Command {
     std::string line;
 };
 
+// What a command wrote to standard output, and how it ended.
+struct Output {
+    std::string text;
+    int status = 0;         // the exit code; -1 when it did not end by itself
+    bool overLimit = false; // it wrote more than the limit: `text` holds the first part
+};
+
 // Runs the command and returns everything it wrote to standard output, or
 // nothing when no output stream could be set up. A program that is missing
-// or fails just yields what it wrote, possibly nothing.
-std::optional<std::string> readOutput(const Command& command);
+// or fails just yields what it wrote, possibly nothing. Past `limit` bytes
+// the command is ended and the output cut there.
+std::optional<Output> readOutput(const Command& command, size_t limit = SIZE_MAX);
+
+// A new file in the temporary folder holding `contents`; its path, or
+// nothing when it could not be written in full.
+std::optional<std::string> writeTemporaryFile(const std::string& contents);
 
 // Runs the command and waits for it to end.
 void runAndWait(const Command& command);
@@ -37,7 +51,16 @@ char folderSeparator();
 
 // Makes the folder and any missing parents; true when it is there afterwards.
 bool makeFolders(const std::string& path);
+
 // Sends standard error to the null device until the returned handle is given
 // back to restoreStderr: for libraries that print to it while probing.
 int muteStderr();
 void restoreStderr(int saved);
+
+// Puts the file `from` in the place of `to` in one step, replacing any file
+// there: a reader sees the old file or the new one, never a mix.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// A write past the file-size limit fails with an error, instead of the
+// signal ending the process before it can report and clean up.
+void ignoreFileSizeSignal();

@@ -4,6 +4,7 @@
 #include "lib/platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,9 +53,12 @@ pid_t spawn(const Command& command, const Actions& actions, int& err) {
     return err == 0 ? pid : -1;
 }
 
-void waitFor(pid_t pid) {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+// The exit code, or -1 for a program ended by a signal.
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Players started in the background are reaped once they have ended.
@@ -72,7 +76,7 @@ void reapBackground() {
 }
 } // namespace
 
-std::optional<std::string> readOutput(const Command& command) {
+std::optional<Output> readOutput(const Command& command, size_t limit) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
     int err = 0;
@@ -87,19 +91,45 @@ std::optional<std::string> readOutput(const Command& command) {
         close(fds[0]);
         return std::nullopt;
     }
-    std::string output;
-    char piece[4096];
+    Output output;
+    char piece[65536];
     for (;;) {
         ssize_t n = read(fds[0], piece, sizeof piece);
         if (n > 0) {
-            output.append(piece, static_cast<size_t>(n));
+            size_t room = limit - output.text.size();
+            if (static_cast<size_t>(n) > room) {
+                output.text.append(piece, room);
+                output.overLimit = true;
+                if (pid > 0) kill(pid, SIGKILL);
+                break;
+            }
+            output.text.append(piece, static_cast<size_t>(n));
         } else if (n == 0 || errno != EINTR) {
             break;
         }
     }
     close(fds[0]);
-    if (pid > 0) waitFor(pid);
+    output.status = pid > 0 ? waitFor(pid) : 127;
     return output;
+}
+
+std::optional<std::string> writeTemporaryFile(const std::string& contents) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/krin_XXXXXX";
+    int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 || done < contents.size()) {
+        unlink(path.c_str());
+        return std::nullopt;
+    }
+    return path;
 }
 
 void runAndWait(const Command& command) {
@@ -160,5 +190,13 @@ void restoreStderr(int saved) {
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 #endif

@@ -3,26 +3,52 @@
 #ifdef _WIN32
 #include "lib/platform.h"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <io.h>
-
-#include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-std::optional<std::string> readOutput(const Command& command) {
+std::optional<Output> readOutput(const Command& command, size_t limit) {
     if (command.line.empty()) return std::nullopt;
     FILE* pipe = _popen(command.line.c_str(), "r");
     if (!pipe) return std::nullopt;
-    std::string output;
-    char piece[256];
-    while (std::fgets(piece, sizeof piece, pipe))
-        output += piece;
-    _pclose(pipe);
+    Output output;
+    char piece[65536];
+    size_t n;
+    while ((n = std::fread(piece, 1, sizeof piece, pipe)) > 0) {
+        size_t room = limit - output.text.size();
+        if (n > room) {
+            // Closing the pipe makes the writer fail its next write and end.
+            output.text.append(piece, room);
+            output.overLimit = true;
+            break;
+        }
+        output.text.append(piece, n);
+    }
+    output.status = _pclose(pipe);
     return output;
+}
+
+std::optional<std::string> writeTemporaryFile(const std::string& contents) {
+    char dir[MAX_PATH + 1];
+    char path[MAX_PATH + 1];
+    if (GetTempPathA(sizeof dir, dir) == 0 || GetTempFileNameA(dir, "krn", 0, path) == 0)
+        return std::nullopt;
+    FILE* file = std::fopen(path, "wb");
+    bool written =
+        file && std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    if (file) written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::remove(path);
+        return std::nullopt;
+    }
+    return std::string(path);
 }
 
 void runAndWait(const Command& command) {
@@ -103,4 +129,14 @@ void restoreStderr(int saved) {
     _dup2(saved, 2);
     _close(saved);
 }
+
+// rename() refuses an existing target here; the narrow paths are the ones
+// the C runtime's file functions take.
+bool replaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Windows has no file-size signal.
+void ignoreFileSizeSignal() {}
 #endif

@@ -12,13 +12,32 @@
 int currentLine = 1;
 int currentCol = 1;
 
+namespace {
+bool errorShown = false;
+}
+
 void error(const std::string& message) {
 #ifdef KRIN_FUZZING
     throw FuzzStop{message};
 #endif
-    std::printf("error: %s [%d:%d]\n", message.c_str(), currentLine, currentCol);
+    errorShown = true;
+    // A name or key may hold NUL bytes, which would end the line early.
+    std::string shown;
+    for (char c : message)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    std::printf("error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
     std::fflush(stdout);
     std::exit(1);
+}
+
+void outOfMemory() noexcept {
+#ifdef KRIN_FUZZING
+    std::abort();
+#endif
+    if (!errorShown)
+        std::printf("error: %s [%d:%d]\n", outOfMemoryMessage, currentLine, currentCol);
+    std::fflush(stdout);
+    std::_Exit(1);
 }
 
 std::string toLower(std::string s) {

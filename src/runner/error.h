@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,15 +10,35 @@ extern int currentCol;
 // on standard output and ends the process with status 1.
 [[noreturn]] void error(const std::string& message);
 
+// Out of memory where no exception may pass (freeing, in a destructor): the
+// house line, unless an error line is already out, and the process ends.
+[[noreturn]] void outOfMemory() noexcept;
+inline constexpr const char* outOfMemoryMessage = "ran out of memory, that's a lot of stuff";
+
 std::string toLower(std::string s);
 
 // Stops runaway recursion with an error line before the native stack runs out.
 inline uintptr_t stackBase = 0;
 inline uintptr_t stackBudget = UINTPTR_MAX; // no limit until initStackGuard()
 void initStackGuard();
-inline void checkStack(const char* message) {
+// `headroom` keeps back room for work that checks again further down, such
+// as the parser running on a module that is being imported.
+inline bool stackTooDeep(uintptr_t headroom = 0) {
     char here;
-    if (stackBase - reinterpret_cast<uintptr_t>(&here) > stackBudget) error(message);
+    return stackBase - reinterpret_cast<uintptr_t>(&here) + headroom > stackBudget;
+}
+inline void checkStack(const char* message, uintptr_t headroom = 0) {
+    if (stackTooDeep(headroom)) error(message);
+}
+// What parsing an ordinary module needs on top of where its import stands.
+inline constexpr uintptr_t parseHeadroom = 64u << 10;
+
+// The most text that toJson, save and the display form of a table build.
+// Shared subtables repeat in the output at every place they appear, so a
+// few dozen small tables can stand for more text than memory holds.
+inline constexpr size_t maxOutputBytes = size_t{256} << 20;
+inline void checkOutputSize(size_t size, const char* message) {
+    if (size > maxOutputBytes) error(message);
 }
 
 #ifdef KRIN_FUZZING

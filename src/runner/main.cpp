@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -24,8 +25,11 @@ static int run(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (argc <= 1) error("feed me a file bruh");
     std::string path = argv[1];
-    std::ifstream script(path);
-    if (!script) error("File not found: " + path);
+    // A folder opens for reading on some systems, but it is no script.
+    std::error_code ignored;
+    std::ifstream script;
+    if (!std::filesystem::is_directory(path, ignored)) script.open(path);
+    if (!script.is_open()) error("File not found: " + path);
     currentFileDir = workspaceDir = directoryOf(path);
     setProgramArguments(path, commandLineWords(argc, argv, 2));
 
@@ -43,12 +47,13 @@ static int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     initStackGuard();
+    ignoreFileSizeSignal();
     try {
         int status = run(argc, argv);
         std::fflush(stdout);
         std::exit(status);
     } catch (const std::bad_alloc&) {
-        error("ran out of memory, that's a lot of stuff");
+        error(outOfMemoryMessage);
     } catch (const std::exception& e) {
         error(std::string("something broke inside: ") + e.what());
     }

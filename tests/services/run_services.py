@@ -10,6 +10,7 @@ import os
 import re
 import resource
 import shutil
+import socket
 import stat
 import subprocess
 import sys
@@ -34,8 +35,11 @@ def check(name, ok, detail=""):
         failures.append(f"FAIL {name}" + (f"\n     {detail}" if detail else ""))
 
 
-def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=None):
-    """Runs a script; returns (stdout lines, exit status, seconds taken)."""
+def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=None,
+        limit_size=None, as_nobody=False):
+    """Runs a script; returns (stdout lines, exit status, seconds taken).
+    limit_size caps the size of files it writes; as_nobody drops root's
+    right to write anywhere."""
     if script is not None:
         with open(os.path.join(work, path), "w") as f:
             f.write(script)
@@ -43,6 +47,11 @@ def run(krin, work, script, env=None, limit_files=None, path="main.krin", cwd=No
     def limit():
         if limit_files:
             resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
+        if limit_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_size, limit_size))
+        if as_nobody and os.geteuid() == 0:
+            os.setgid(65534)
+            os.setuid(65534)
 
     start = time.monotonic()
     proc = subprocess.run([krin, path], cwd=cwd or work, env=env, capture_output=True,
@@ -131,6 +140,54 @@ def test_save_refusals(krin, work):
               f"status {status}, output {out}, file {got!r}")
 
 
+def test_save_faults(krin, work):
+    # A save that cannot finish keeps the previous file as it was and leaves
+    # no half-written file behind: a file-size limit (a full disk or quota),
+    # a folder that cannot be written, more text than the output limit.
+    os.chmod(work, 0o755)
+    kept = "{\n    ok = 1\n}"
+    big = 'var t = { s = repeat("x", 5000) }\nsave(t, "game.kcat")\nprint("saved anyway")\n'
+    shared = ('var s = { leaf = repeat("x", 1048576) }\nvar i = 0\n'
+              'while i < 8 { s = { a = s, b = s }; i = i + 1 }\n'
+              'save(s, "game.kcat")\nprint("saved anyway")\n')
+    cases = [
+        ("a file-size limit", big, dict(limit_size=4096),
+         "error: couldn't finish saving game.kcat, is the disk full? the old file is kept"),
+        ("a folder it cannot write", big, dict(as_nobody=True),
+         "error: Cannot write to file: game.kcat"),
+        ("more than 256 MiB", shared, {},
+         "error: save() would write more than 256 MiB, is one table in there lots of times?"),
+    ]
+    for name, script, limits, message in cases:
+        folder = os.path.join(work, name.replace(" ", "_"))
+        os.makedirs(folder)
+        with open(os.path.join(folder, "main.krin"), "w") as f:
+            f.write(script)
+        with open(os.path.join(folder, "game.kcat"), "w") as f:
+            f.write(kept)
+        os.chmod(folder, 0o555 if limits.get("as_nobody") else 0o755)
+        os.chmod(os.path.join(folder, "game.kcat"), 0o666)
+        out, status, _ = run(krin, folder, None, **limits)
+        os.chmod(folder, 0o755)
+        left = sorted(os.listdir(folder))
+        got = read(os.path.join(folder, "game.kcat"))
+        check(f"save under {name}",
+              without_position(out) == [message] and status == 1 and got == kept
+              and left == ["game.kcat", "main.krin"],
+              f"status {status}, output {out}, file {got[:40]!r}, folder {left}")
+    # Saved in full, it replaces the old file.
+    folder = os.path.join(work, "plain")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "game.kcat"), "w") as f:
+        f.write(kept)
+    out, status, _ = run(krin, folder, 'save({ ok = 2 }, "game.kcat")\nprint("saved")\n',
+                         limit_size=4096)
+    check("save replaces the old file when it can",
+          out == ["saved"] and read(os.path.join(folder, "game.kcat")) == "{\n    ok = 2\n}"
+          and sorted(os.listdir(folder)) == ["game.kcat", "main.krin"],
+          f"status {status}, output {out}, folder {os.listdir(folder)}")
+
+
 def test_other_directory(krin):
     # Started from elsewhere, the script's own directory anchors its paths.
     for name in ["import_modules.krin", "module_signals.krin"]:
@@ -157,7 +214,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         "/emptyobject": "{}",
         "/return": "return 5",
         "/big": "x" * 300000,
+        "/loop": "while true { }",
+        "/call": 'save({ a = 1 }, "pwned.kcat")',
+        "/name": "print",
+        "/assign": "x = 5",
+        "/sum": "1 + 2",
+        "/nested": '{ a = -1.5, b = { c = "s", d = { e = null, f = false } } }',
+        "/negative": "-7",
     }
+    # Larger than a response may be: announced up front, or streamed with no end.
+    too_big = 64 * 1024 * 1024 + 1
 
     def reply(self, body):
         data = body.encode()
@@ -168,6 +234,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         Handler.requests.append(("GET", self.path))
+        if self.path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(self.too_big))
+            self.end_headers()
+            return
+        if self.path == "/forever":
+            self.send_response(200)
+            self.end_headers()
+            chunk = b"x" * 65536
+            try:
+                for _ in range(4096):  # 256 MiB at most, then the test has failed anyway
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            return
         self.reply(self.bodies.get(self.path, "path:" + self.path))
 
     def do_POST(self):
@@ -208,6 +289,30 @@ def test_http(krin, work):
         (f"print(http.get({tricky_expr}))", ["path:" + tricky]),
         # Read as an option, "-h" would print curl's help.
         ('print(strlen(http.get("-h")))', ["0"]),
+        # A response is data only: code in it ends the game instead of running.
+        (f'http.json("{url}/loop")', [f"error: http.json only takes data, and {url}/loop sent code"]),
+        (f'http.json("{url}/call")', [f"error: http.json only takes data, and {url}/call sent code"]),
+        (f'http.json("{url}/name")', [f"error: http.json only takes data, and {url}/name sent code"]),
+        (f'http.json("{url}/assign")',
+         [f"error: http.json only takes data, and {url}/assign sent code"]),
+        (f'http.json("{url}/sum")', [f"error: http.json only takes data, and {url}/sum sent code"]),
+        (f'var t = http.json("{url}/nested")\nprint(t.a, " ", t.b.c, " ", t.b.d.e, " ", t.b.d.f)',
+         ["-1.5 s nil false"]),
+        (f'print(http.json("{url}/negative") * 2)', ["-14"]),
+        # Bounded: a body bigger than 64 MiB, announced or streamed, is an error line.
+        (f'http.get("{url}/huge")', [f"error: the answer from {url}/huge is bigger than 64 MiB, "
+                                     "that's too much"]),
+        (f'http.json("{url}/forever")', [f"error: the answer from {url}/forever is bigger than "
+                                         "64 MiB, that's too much"]),
+        # The URL is taken as it is: no globbing into several requests.
+        (f'print(http.get("{url}/g[1-3]{{a,b}}"))', ["path:/g[1-3]{a,b}"]),
+        # Only http and https.
+        ('print(strlen(http.get("file:///etc/passwd")))', ["0"]),
+        ('print(strlen(http.post("file:///etc/passwd", "x")))', ["0"]),
+        # Bodies of any size go through a file, not the command line.
+        (f'var r = http.post("{url}/echo", repeat("b", 1048576))\n'
+         'print(strlen(r) - 1048576, " ", substr(r, 0, 20), " ", substr(r, strlen(r) - 3, 3))',
+         ["17 application/json|bbb bbb"]),
         ("http.get()", ["error: http.get needs url"]),
         (f'http.post("{url}/echo")', ["error: http.post needs (url, data)"]),
         ("http.json()", ["error: http.json needs url"]),
@@ -217,6 +322,26 @@ def test_http(krin, work):
         want_status = 1 if expected[-1].startswith("error: ") else 0
         check(f"http: {script}", without_position(out) == expected and status == want_status,
               f"status {status}, output {out}")
+    check("http: a URL with glob characters is one request",
+          [r for r in Handler.requests if r[1].startswith("/g")] == [("GET", "/g[1-3]{a,b}")],
+          f"{Handler.requests}")
+    check("http: the body file is removed", not [n for n in os.listdir(os.environ.get(
+        "TMPDIR", "/tmp")) if n.startswith("krin_") and len(n) == 11], "left in the temp folder")
+
+    # A server that takes the connection and never answers: the fetch gives
+    # up after the total time-out (shortened here) with what it got, nothing.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    silent_url = f"http://127.0.0.1:{silent.getsockname()[1]}/"
+    env = dict(os.environ, KRIN_HTTP_TIMEOUT="2")
+    for native in ["http.get", "http.json"]:
+        out, status, taken = run(krin, work, f'print(type({native}("{silent_url}")))\n', env=env)
+        want = "string" if native == "http.get" else "null"
+        check(f"http: {native} of a silent server gives up", out == [want] and status == 0
+              and 1.5 < taken < 10, f"status {status}, output {out}, took {taken:.1f} s")
+    silent.close()
+
     made = [n for n in os.listdir(work) if n.startswith("pwned")]
     check("http: nothing in a URL runs", not made, f"files made: {made}")
     check("http: requests reach the server as sent",
@@ -312,7 +437,8 @@ def test_audio(krin, work):
 def main():
     krin = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
-        for test in [test_saved_text, test_save_refusals, test_http, test_audio]:
+        for test in [test_saved_text, test_save_refusals, test_save_faults, test_http,
+                     test_audio]:
             sub = os.path.join(work, test.__name__)
             os.makedirs(sub)
             test(krin, sub)

@@ -331,6 +331,62 @@ class RunningTheGame(SfxTestCase):
         run.stdout.close()
         self.assertEqual(os.listdir(self.temp), [])
 
+    def test_stop_requests_end_the_game_and_clean_up(self):
+        # Sent to the stub alone (a session ending, a service manager stopping it), each
+        # request ends the game and the stub, and nothing is left behind. The game ignores
+        # SIGTERM in one case, so only the stub's fallback kill ends it.
+        cases = [
+            (signal.SIGTERM, ""),
+            (signal.SIGHUP, ""),
+            (signal.SIGINT, ""),
+            (signal.SIGTERM, "trap '' TERM; "),
+        ]
+        for sig, trap in cases:
+            with self.subTest(signal=sig.name, trap=bool(trap)):
+                then = trap + 'echo "pid=$$"; echo ready; while :; do sleep 0.1; done'
+                game = self.write_game(self.standard_payload(then))
+                env = dict(os.environ, TMPDIR=self.temp)
+                run = subprocess.Popen([game], cwd=self.work, env=env, stdout=subprocess.PIPE,
+                                       start_new_session=True)
+                child = None
+                ended = False
+                try:
+                    for line in run.stdout:
+                        if line.startswith(b"pid="):
+                            child = int(line[4:])
+                        if line == b"ready\n":
+                            break
+                    run.send_signal(sig)
+                    self.assertEqual(run.wait(timeout=30), 128 + sig)
+                    self.assertEqual(os.listdir(self.temp), [])
+                    with self.assertRaises(ProcessLookupError):
+                        os.kill(child, 0)
+                    ended = True
+                finally:
+                    # A stub that fails here must not leave an endless game behind.
+                    if not ended and child is not None:
+                        try:
+                            os.kill(child, signal.SIGKILL)
+                        except ProcessLookupError:
+                            pass
+                    run.kill()
+                    run.wait(timeout=30)
+                    run.stdout.close()
+
+    def test_file_size_limit_without_help(self):
+        # Unlike test_write_failure, nobody ignores SIGXFSZ for the stub: it does so itself,
+        # sees the write fail and removes what it unpacked.
+        limit = 1 << 20
+
+        def limit_file_size():
+            import resource
+
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        payload = self.standard_payload() + entry("big.bin", bytes(3 * limit))
+        run = self.run_game(self.write_game(payload), preexec_fn=limit_file_size)
+        self.assertEqual(run.code, 6)
+
     def test_files_the_game_saves_are_removed(self):
         save = 'd=$(dirname "$0"); mkdir -p "$d/saves/deep" && echo 1 > "$d/saves/deep/slot1"'
         game = self.write_game(self.standard_payload(save))
@@ -413,6 +469,60 @@ class Packer(SfxTestCase):
                     self.assertEqual(os.path.getsize(script), 0)
                 else:
                     self.assertFalse(os.path.exists(output))
+
+    def test_symbolic_links(self):
+        # A link that leads out of the game folder would pack a file from elsewhere without
+        # a word: it is refused by name, whether met in a folder, named itself, or a folder
+        # link on the way. One that stays inside brings its target's bytes.
+        script = self.write("game/main.krin", "")
+        self.write("game/assets/real.txt", "inside")
+        secret = self.write("secret.txt", "outside")
+        link = os.path.join(self.game, "same.txt")
+        os.symlink(os.path.join(self.game, "assets", "real.txt"), link)
+        game = self.pack_ok(script, link, os.path.join(self.game, "assets"))
+        self.assertIn(("same.txt", b"inside"), read_payload(game)[1])
+        os.remove(game)
+
+        cases = [
+            ("file link in a folder", "linked/key.txt", secret, "linked"),
+            ("file link named", "key.txt", secret, "key.txt"),
+            ("folder link on the way", "outdir", self.root, "outdir/secret.txt"),
+            ("folder link in a folder", "deep/outdir", self.root, "deep"),
+        ]
+        for name, link, target, given in cases:
+            with self.subTest(name):
+                path = os.path.join(self.game, link)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                os.symlink(target, path)
+                run, output = self.pack(script, os.path.join(self.game, given))
+                os.remove(path)
+                self.assertEqual(run.code, 1, run.stderr)
+                self.assertIn(f"'{path}", run.stderr)
+                self.assertIn("leads outside the script's folder", run.stderr)
+                self.assertFalse(os.path.exists(output))
+
+    def test_failed_write_keeps_the_earlier_build(self):
+        # Under a file-size limit (a full disk or quota) the write fails; the earlier build
+        # stays as it was and no partial file is left beside it.
+        script = self.write("game/main.krin", "")
+        self.write("game/big.bin", bytes(3 << 20))
+        interpreter = self.write("stand-in", stand_in(), 0o755)
+        output = self.write("out/game", "earlier build", 0o755)
+
+        def limit_file_size():
+            import resource
+
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2 << 20, 2 << 20))
+
+        command = [PACK, "-o", output, "--stub", STUB, "--interpreter", interpreter, script,
+                   os.path.join(self.game, "big.bin")]
+        completed = subprocess.run(command, capture_output=True, timeout=60,
+                                   preexec_fn=limit_file_size)
+        self.assertEqual(completed.returncode, 1, completed.stderr)
+        self.assertIn(b"krin-pack: cannot write", completed.stderr)
+        with open(output) as f:
+            self.assertEqual(f.read(), "earlier build")
+        self.assertEqual(os.listdir(os.path.dirname(output)), ["game"])
 
     def test_only_a_top_level_krin_exe_is_reserved(self):
         script = self.write("game/main.krin", "")

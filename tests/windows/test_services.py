@@ -7,6 +7,7 @@ script must get back.
 Usage: test_services.py KRIN STAND_IN   (KRIN: a wrapper that runs krin.exe under Wine)
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,12 +22,16 @@ audio.stream(load("tone.wav"))
 print("end")
 """
 
+# Every fetch is bounded and takes the URL as it is; a POST body goes through a temporary file.
+CURL = ("curl -s -g --proto =http,https --proto-redir =http,https --connect-timeout 10 "
+        "--max-time 60 --max-filesize 67108864")
 EXPECTED_LINES = [
-    'curl -s "http://example.test/a b"',
-    'curl -s -X POST -H "Content-Type: application/json" -d "plain" "http://example.test/p"',
-    'curl -s "http://example.test/n"',
-    "powershell -Command \"(New-Object Media.SoundPlayer 'tone.wav').PlaySync()\" ",
-    "powershell -Command \"(New-Object Media.SoundPlayer 'tone.wav').Play()\" ",
+    re.escape(f'{CURL} "http://example.test/a b"'),
+    re.escape(f'{CURL} -X POST -H "Content-Type: application/json" --data-binary "@') +
+    r'[A-Za-z]:\\[^"]*krn[^"]*\.tmp' + re.escape('" "http://example.test/p"'),
+    re.escape(f'{CURL} "http://example.test/n"'),
+    re.escape("powershell -Command \"(New-Object Media.SoundPlayer 'tone.wav').PlaySync()\" "),
+    re.escape("powershell -Command \"(New-Object Media.SoundPlayer 'tone.wav').Play()\" "),
 ]
 
 
@@ -52,7 +57,8 @@ def main():
     problems = []
     if proc.returncode != 0 or out != ["41", "41", "42", "end"]:
         problems.append(f"status {proc.returncode}, output {out}")
-    if lines != EXPECTED_LINES:
+    if len(lines) != len(EXPECTED_LINES) or not all(
+            re.fullmatch(p, l) for p, l in zip(EXPECTED_LINES, lines)):
         problems.append(f"command lines {lines}")
     for p in problems:
         print("FAIL " + p)

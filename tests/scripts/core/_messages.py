@@ -48,6 +48,13 @@ CASES = [
     ('keys("t")', "keys needs table [1:1]"),
     ('range()', "range needs (max) or (min, max) or (min, max, step) [1:1]"),
     ('range(0, 5, 0)', "range step can't be 0, that loop would never end bruh [1:1]"),
+    # Past 32 bits the integer view would wrap into billions of numbers.
+    ('range(4294967296, 0)', "range numbers gotta fit in 32 bits, 4.29497e+09 doesn't [1:1]"),
+    ('range(2147483648)', "range numbers gotta fit in 32 bits, 2.14748e+09 doesn't [1:1]"),
+    ('range(0 - 2147483649, 0)',
+     "range numbers gotta fit in 32 bits, -2.14748e+09 doesn't [1:1]"),
+    ('range(0, 1, pow(2, 40))', "range numbers gotta fit in 32 bits, 1.09951e+12 doesn't [1:1]"),
+    ('range(0, pow(10, 400))', "range numbers gotta fit in 32 bits, inf doesn't [1:1]"),
     ('join({})', "join needs (array, delimiter) [1:1]"),
     ('join("a", ",")', "first arg must be array [1:1]"),
     ('toJson()', "toJson needs a value [1:1]"),
