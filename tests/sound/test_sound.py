@@ -54,12 +54,13 @@ once({ pitch = 2 })
 MUSIC = """
 raylib_init(160, 120, "music")
 var song = load("song.wav")
+// By the clock, not by deltaTime: the first frame's time would also count the
+// sound device opening, during which nothing plays.
 def frames(seconds) {
-    var t = 0
-    while t < seconds {
+    var end = time() + seconds
+    while time() < end {
         raylib_clear("black")
         raylib_display()
-        t = t + deltaTime()
     }
 }
 music.play(song, { volume = 0.8 })
