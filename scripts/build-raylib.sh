@@ -23,7 +23,7 @@ readonly DEPS="${KRIN_DEPS:-/opt/krin-deps}"
 # Bump a RECIPE when its build options change so that old installs get rebuilt.
 if [[ "${1:-}" == --windows ]]; then
     readonly NAME=raylib-win64
-    readonly RECIPE=1
+    readonly RECIPE=2
     readonly STAMP_WANT="raylib $RAYLIB_SERIES windows-x64 platform=RGFW static recipe=$RECIPE"
     readonly TOOLS="x86_64-w64-mingw32-gcc-posix"
     readonly CMAKE_TARGET_OPTIONS=(
@@ -32,7 +32,7 @@ if [[ "${1:-}" == --windows ]]; then
     )
 else
     readonly NAME=raylib
-    readonly RECIPE=2
+    readonly RECIPE=3
     readonly STAMP_WANT="raylib $RAYLIB_SERIES platform=SDL static recipe=$RECIPE"
     readonly TOOLS="cc"
     # Debian builds it shared against the system GLFW (see debian/rules); here it is
@@ -44,6 +44,8 @@ else
         -DUSE_EXTERNAL_GLFW=OFF
     )
 fi
+# raylib decodes WAV, OGG, MP3 and QOA by default; FLAC is off unless asked for.
+readonly AUDIO_FORMATS="-DSUPPORT_FILEFORMAT_FLAC=1"
 readonly PREFIX="$DEPS/$NAME"
 readonly STAMP="$PREFIX/.krin-raylib-stamp"
 
@@ -154,6 +156,7 @@ cmake -G Ninja -S "$srcdir" -B "$work/build" \
     -DCMAKE_INSTALL_LIBDIR=lib \
     -DBUILD_SHARED_LIBS=OFF \
     -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS="$AUDIO_FORMATS" \
     "${CMAKE_TARGET_OPTIONS[@]}" >&2
 cmake --build "$work/build" --parallel "$jobs" >&2
 

@@ -50,6 +50,19 @@ once({ volume = 0.25 })
 once({ pitch = 2 })
 """
 
+# The same tone from the other formats the module decodes, one after the other.
+FORMATS = """
+def once(path) {
+    var t = load(path)
+    sound.play(t)
+    wait(0.6)
+    sound.stop(t)
+    wait(0.5)
+}
+once("tone.ogg")
+once("tone.flac")
+"""
+
 # A 1 s song looped for 2.5 s of frames, paused, resumed, stopped, then played once.
 MUSIC = """
 raylib_init(160, 120, "music")
@@ -119,6 +132,9 @@ def make_tones(folder):
                     "vol", "0.5"], check=True)
     subprocess.run([*sox, os.path.join(folder, "song.wav"), "synth", "1", "sine", "330",
                     "vol", "0.5"], check=True)
+    for kind in ("ogg", "flac"):
+        subprocess.run(["sox", os.path.join(folder, "tone.wav"), os.path.join(folder, "tone." + kind)],
+                       check=True)
     with open(os.path.join(folder, "noise.wav"), "w") as f:
         f.write("RIFF and nothing more\n")
 
@@ -307,6 +323,12 @@ def check_options(check, rec):
                  f"options: pitch 2 is an octave up, got {plain} Hz then {octave} Hz")
 
 
+def check_formats(check, rec):
+    found = runs(loudness(rec, 1))
+    check.expect(len(found) == 2 and all(0.4 <= seconds(n) <= 0.9 for _, n in found),
+                 f"formats: ogg and flac each played 0.6 s, found {found}")
+
+
 def check_music(check, stdout, rec):
     check.expect(stdout == "true\nfalse\ntrue\nfalse\nfalse\n",
                  f"music: isPlaying printed {stdout!r}")
@@ -391,6 +413,8 @@ def main():
                 check_overlap(check, out, err, rec)
                 _, _, rec = record_run(krin, OPTIONS, folder, env, recorder, "options")
                 check_options(check, rec)
+                _, _, rec = record_run(krin, FORMATS, folder, env, recorder, "formats")
+                check_formats(check, rec)
                 out, _, rec = record_run(krin, MUSIC, folder, dict(env, **xenv), recorder,
                                          "music")
                 check_music(check, out, rec)
