@@ -160,6 +160,7 @@ Value join(Args args) {
         Value* element = array->findIndex(i);
         if (!element) array->setIndex(i, Value());
         out += valueToString(element ? *element : Value(), 0);
+        checkOutputSize(out.size(), "join would make more than 256 MiB of text");
     }
     return Value::string(std::move(out));
 }

@@ -33,7 +33,8 @@ inline void checkStack(const char* message, uintptr_t headroom = 0) {
 // What parsing an ordinary module needs on top of where its import stands.
 inline constexpr uintptr_t parseHeadroom = 64u << 10;
 
-// The most text that toJson, save and the display form of a table build.
+// The most text that toJson, save, join and the display form of a table
+// build.
 // Shared subtables repeat in the output at every place they appear, so a
 // few dozen small tables can stand for more text than memory holds.
 inline constexpr size_t maxOutputBytes = size_t{256} << 20;
