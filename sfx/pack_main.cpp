@@ -1,6 +1,7 @@
 // krin-pack: makes a packed game, one program file that runs a Krin game on a machine
 // without Krin. See README.md beside this file.
 
+#include "exit_codes.hpp"
 #include "packing.hpp"
 #include "platform.hpp"
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
         std::cout << usage;
         return 0;
     }
-    failWritesPastSizeLimit();
+    // Asked to stop, it leaves the earlier build and no partial file, like a failed write.
+    watchStopRequests();
     try {
         PackRequest request = parseArguments(argc, argv);
         if (request.stub.empty()) request.stub = besideThisProgram("krin-sfx");
@@ -79,6 +81,6 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "krin-pack: " << error.what() << "\n";
-        return 1;
+        return stopRequest() != 0 ? stoppedBySignal + stopRequest() : 1;
     }
 }

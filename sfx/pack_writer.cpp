@@ -71,13 +71,18 @@ void writePackedGame(const fs::path& output, const fs::path& stub,
     try {
         appendFile(out, stub, fs::file_size(stub));
         std::uint64_t payloadLength = 0;
-        for (const auto& entry : entries)
+        for (const auto& entry : entries) {
+            if (stopRequest() != 0)
+                throw PackError("stopped before '" + output.string() + "' was done");
             payloadLength += appendEntry(out, entry);
+        }
         writeLittleEndian(out, payloadLength, dataLengthSize);
         out.write(trailerMarker.data(), static_cast<std::streamsize>(trailerMarker.size()));
         out.close();
         if (out.fail()) throw PackError("cannot write '" + output.string() + "'");
         markExecutable(temporary);
+        if (stopRequest() != 0)
+            throw PackError("stopped before '" + output.string() + "' was done");
         if (!replaceFile(temporary, output))
             throw PackError("cannot put the packed game in place of '" + output.string() + "'");
     } catch (...) {

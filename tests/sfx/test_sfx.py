@@ -524,6 +524,29 @@ class Packer(SfxTestCase):
             self.assertEqual(f.read(), "earlier build")
         self.assertEqual(os.listdir(os.path.dirname(output)), ["game"])
 
+    def test_stop_request_keeps_the_earlier_build(self):
+        # Stopped halfway, the packer leaves the earlier build and no partial file, and ends
+        # the way a program ended by the signal is reported.
+        script = self.write("game/main.krin", "")
+        for i in range(40):
+            self.write(f"game/part{i}.bin", bytes(2 << 20))
+        interpreter = self.write("stand-in", stand_in(), 0o755)
+        output = self.write("out/game", "earlier build", 0o755)
+        partial = output + ".packing"
+        command = [PACK, "-o", output, "--stub", STUB, "--interpreter", interpreter, script,
+                   self.game]
+        for stop in (signal.SIGTERM, signal.SIGINT):
+            packer = subprocess.Popen(command, stderr=subprocess.PIPE)
+            while not os.path.exists(partial) and packer.poll() is None:
+                time.sleep(0.001)
+            packer.send_signal(stop)
+            _, stderr = packer.communicate(timeout=60)
+            self.assertEqual(packer.returncode, 128 + stop, stderr)
+            self.assertIn(b"krin-pack: stopped before", stderr)
+            with open(output) as f:
+                self.assertEqual(f.read(), "earlier build")
+            self.assertEqual(os.listdir(os.path.dirname(output)), ["game"])
+
     def test_only_a_top_level_krin_exe_is_reserved(self):
         script = self.write("game/main.krin", "")
         self.write("game/tools/krin.exe", "")
