@@ -54,17 +54,3 @@ const std::string& audioFile(Args args, const char* message) {
     if (args.empty() || !args[0].is(ValueType::Audio)) error(message);
     return args[0].text();
 }
-
-Environment* optionsOf(Args args, const char* native) {
-    if (args.size() < 2 || args[1].is(ValueType::Null)) return nullptr;
-    if (!args[1].is(ValueType::Table)) error(std::string(native) + " options must be a table");
-    return args[1].env();
-}
-
-double optionNumber(Environment* options, const char* native, const char* key, double fallback) {
-    if (!options) return fallback;
-    Value* v = options->find(key);
-    if (!v || v->is(ValueType::Null)) return fallback;
-    if (!v->is(ValueType::Number)) error(std::string(native) + " " + key + " must be a number");
-    return v->num();
-}

@@ -9,10 +9,3 @@ bool audioDeviceReady();
 
 // The file of the `audio` value in args[0], or the error line `message`.
 const std::string& audioFile(Args args, const char* message);
-
-// A number entry of an options table, `fallback` when absent; anything else
-// than a number ends the script with "<native> <key> must be a number".
-double optionNumber(Environment* options, const char* native, const char* key, double fallback);
-
-// The options table at args[1], null when there is none.
-Environment* optionsOf(Args args, const char* native);

@@ -2,6 +2,7 @@
 // frame loop.
 #include "audio/audio.h"
 #include "audio/device.h"
+#include "lib/options.h"
 #include "runner/error.h"
 
 #include <raylib.h>
@@ -27,10 +28,10 @@ void closeTrack() {
 
 Value musicPlay(Args args) {
     const std::string& path = audioFile(args, "music.play needs audio object");
-    Environment* options = optionsOf(args, "music.play");
+    Environment* options = optionsArg(args, 1, "music.play");
     double volume = optionNumber(options, "music.play", "volume", 1);
     bool loop = true;
-    if (Value* v = options ? options->find("loop") : nullptr; v && !v->is(ValueType::Null)) {
+    if (const Value* v = optionEntry(options, "loop")) {
         if (!v->is(ValueType::Boolean)) error("music.play loop must be a boolean");
         loop = v->flag();
     }

@@ -1,6 +1,7 @@
 // `sound`: effects decoded once per file, each play on a free voice.
 #include "audio/audio.h"
 #include "audio/device.h"
+#include "lib/options.h"
 #include "runner/error.h"
 
 #include <raylib.h>
@@ -75,7 +76,7 @@ Sound& freeVoice(Voices& v) {
 
 Value soundPlay(Args args) {
     const std::string& path = audioFile(args, "sound.play needs audio object");
-    Environment* options = optionsOf(args, "sound.play");
+    Environment* options = optionsArg(args, 1, "sound.play");
     double volume = optionNumber(options, "sound.play", "volume", 1);
     double pitch = optionNumber(options, "sound.play", "pitch", 1);
     double pan = optionNumber(options, "sound.play", "pan", 0.5);

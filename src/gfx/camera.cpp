@@ -1,6 +1,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "lib/options.h"
 #include "runner/error.h"
 
 #include <raylib.h>
@@ -13,17 +14,8 @@ Camera2D current{{0, 0}, {0, 0}, 0, 1};
 bool active = false;
 
 ::Vector2 pointOption(Environment* options, const char* key) {
-    Value* v = options->find(key);
-    if (!v || v->isNull()) return {0, 0};
-    if (!v->is(ValueType::Vector2)) error(std::string("camera ") + key + " must be a Vector2");
-    return {narrow(v->x()), narrow(v->y())};
-}
-
-double numberOption(Environment* options, const char* key, double fallback) {
-    Value* v = options->find(key);
-    if (!v || v->isNull()) return fallback;
-    if (!v->is(ValueType::Number)) error(std::string("camera ") + key + " must be a number");
-    return v->num();
+    const Value* v = optionVector2(options, "camera", key);
+    return v ? ::Vector2{narrow(v->x()), narrow(v->y())} : ::Vector2{0, 0};
 }
 
 const Value& pointArg(Args args, const char* message) {
@@ -40,8 +32,8 @@ Value cameraSet(Args args) {
     Camera2D camera;
     camera.target = pointOption(options, "target");
     camera.offset = pointOption(options, "offset");
-    camera.rotation = narrow(numberOption(options, "rotation", 0.0));
-    double zoom = numberOption(options, "zoom", 1.0);
+    camera.rotation = narrow(optionNumber(options, "camera", "rotation", 0.0));
+    double zoom = optionNumber(options, "camera", "zoom", 1.0);
     // A zoom of 0 folds the world into a point nothing can be converted back from.
     if (!(zoom > 0.0)) error("camera zoom must be above 0");
     camera.zoom = narrow(zoom);
