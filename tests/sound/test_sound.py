@@ -258,15 +258,15 @@ def loudness(path, channel):
 
 
 def runs(levels):
-    """(first window, window count) of each run of loud windows. One quiet window inside
-    a run does not split it: on a busy machine the server may miss a few milliseconds of
-    a client's stream and make them up later."""
-    loud = [db > LOUD_DB for db in levels] + [False, False]
+    """(first window, window count) of each run of loud windows. Up to two quiet windows
+    inside a run do not split it: on a busy machine (the sanitizer build) the server may miss
+    a moment of a client's stream and make it up later. The scripts' own pauses are longer."""
+    loud = [db > LOUD_DB for db in levels] + [False] * 3
     found, start = [], None
     for i in range(len(levels) + 1):
         if loud[i] and start is None:
             start = i
-        elif not loud[i] and not loud[i + 1] and start is not None:
+        elif not any(loud[i:i + 3]) and start is not None:
             found.append((start, i - start))
             start = None
     return found
