@@ -1,3 +1,4 @@
+#include "check/check.h"
 #include "gfx/window.h"
 #include "lib/platform.h"
 #include "lib/program.h"
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
+#include <vector>
 
 static void runPreludeBeside(const std::string& path) {
     size_t dot = path.rfind('.');
@@ -21,17 +24,39 @@ static void runPreludeBeside(const std::string& path) {
     runPrelude(tokenize(readAll(prelude)));
 }
 
-static int run(int argc, char** argv) {
+static const char* const helpText =
+    R"(usage: krin [option] FILE [ARGS...]
+
+Runs the Krin script FILE. Words after FILE are the script's args table.
+Before the script runs, krin writes the script's tokens to standard error.
+
+options:
+  --quiet FILE [ARGS...]  run FILE without writing its tokens first
+  --check FILE...         read the scripts (and what they import or load)
+                          without running them, and print each likely mistake
+                          as FILE:LINE:COL: warning: ...; exit status 1 when
+                          there is any
+  --version               print the version
+  --help                  print this help
+
+A script named FILE.kkit beside FILE runs first, as its prelude.
+Errors print one line on standard output, `error: ... [line:col]`, and end
+the script with exit status 1.
+Guide and reference: docs/guide.md and docs/reference.md.
+)";
+
+// Runs the script at argv[first]; the words after it are its arguments.
+static int run(int argc, char** argv, int first, bool showTokens) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    if (argc <= 1) error("feed me a file bruh");
-    std::string path = argv[1];
+    if (argc <= first) error("feed me a file bruh");
+    std::string path = argv[first];
     // A folder opens for reading on some systems, but it is no script.
     std::error_code ignored;
     std::ifstream script;
     if (!std::filesystem::is_directory(path, ignored)) script.open(path);
     if (!script.is_open()) error("File not found: " + path);
     currentFileDir = workspaceDir = directoryOf(path);
-    setProgramArguments(path, commandLineWords(argc, argv, 2));
+    setProgramArguments(path, commandLineWords(argc, argv, first + 1));
 
     initGraphics();
     globalEnv = std::make_shared<Scope>();
@@ -40,16 +65,37 @@ static int run(int argc, char** argv) {
     runPreludeBeside(path);
 
     TokenList tokens = tokenize(readAll(script));
-    dumpTokens(tokens);
+    if (showTokens) dumpTokens(tokens);
     runMain(tokens);
     return 0;
+}
+
+// Options come first and only one of them; anything else is a script's path,
+// as it always was.
+static int start(int argc, char** argv) {
+    std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--version") {
+        std::printf("krin %s\n", KRIN_VERSION);
+        return 0;
+    }
+    if (option == "--help") {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (option == "--quiet") return run(argc, argv, 2, false);
+    if (option == "--check") {
+        if (argc <= 2) error("feed me a file bruh");
+        std::vector<std::string> paths(argv + 2, argv + argc);
+        return checkScripts(paths);
+    }
+    return run(argc, argv, 1, true);
 }
 
 int main(int argc, char** argv) {
     initStackGuard();
     ignoreFileSizeSignal();
     try {
-        int status = run(argc, argv);
+        int status = start(argc, argv);
         std::fflush(stdout);
         std::exit(status);
     } catch (const std::bad_alloc&) {
