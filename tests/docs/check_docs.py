@@ -14,6 +14,9 @@ The conventions, which each doc also explains to its readers:
   server, with a prelude that lets it draw 30 frames and then stops it (the prelude
   calls a missing name, and that one error line is taken as a clean end). An example
   that ends by itself before that is fine too.
+- ```krin mistake marks an example that shows a mistake on purpose: it runs like any other,
+  and `krin --check`, which must find nothing in the other examples, may warn about it
+  (tests/scripts/check/_check.py).
 - A block whose info string holds file=PATH (```krin file=lib/ball.krin,
   ```text file=levels/1.kcat) is not run: it is written to PATH in the folder where the
   examples of that doc run, before any of them runs, so examples can import or load it.
@@ -132,6 +135,7 @@ def collect(path):
             last = None
         elif lang == "krin":
             last = Example(path, line, body + "\n", "window" in flags)
+            last.mistake = "mistake" in flags
             examples.append(last)
         elif lang == "text" and last is not None and last.expected is None:
             last.expected = body + "\n" if body else ""
