@@ -36,14 +36,6 @@ struct Warning {
     }
 };
 
-// A module is resolved against its own folder; a loaded script runs with the
-// folder of the script that loaded it.
-struct Include {
-    std::string given, resolved;
-    bool isModule;
-    const Token* where;
-};
-
 struct CNode {
     enum Kind { Name, Prop, Call, Bin, Unary, Literal, Table, Other } kind;
     const Token* tok; // the name, operator or first token
@@ -111,6 +103,7 @@ class FileReader {
     size_t p_ = 0;
     int depth_ = 0;
     int braced_ = 0; // braced blocks open around the current position
+    int parens_ = 0; // open `(`: inside them a new line ends nothing anyway
     int blamed_ = 0; // warnings about a block that took a `}` not its own
     bool ended_ = false;
 
@@ -281,6 +274,7 @@ class FileReader {
         CNode* left = binary(level + 1);
         while (p_ < t_.size() && isOneOf(t_[p_].text, levels[level])) {
             const Token* op = &t_[p_++];
+            if (op->text == "-") carriesOn(*op);
             CNode* right = binary(level + 1);
             left = node(CNode::Bin, op, {left, right});
         }
@@ -308,7 +302,9 @@ class FileReader {
             c == '\'')
             return node(CNode::Literal, t);
         if (s == "(") {
+            ++parens_;
             CNode* inner = expr();
+            --parens_;
             if (!is(")")) {
                 warn(*t, "this `(` is never closed: add the `)`");
                 if (p_ >= t_.size()) throw Stop{};
@@ -349,6 +345,7 @@ class FileReader {
                     n = node(CNode::Call, n->tok, arguments({n, object}));
                 }
             } else if (t.text == "(") {
+                carriesOn(t);
                 n = node(CNode::Call, n->tok, arguments({n}));
             } else if (t.text == "++" || t.text == "--") {
                 ++p_;
@@ -359,12 +356,24 @@ class FileReader {
         return n;
     }
 
+    // A line that starts with `-` or `(` goes on with the expression of the
+    // line before: `var c = a` then `-b` on the next line is `a - b`.
+    void carriesOn(const Token& t) {
+        size_t at = static_cast<size_t>(&t - t_.data());
+        if (parens_ > 0 || at == 0 || t_[at - 1].line == t.line) return;
+        warn(t, "this line starts with `" + t.text + "`, so it carries on the line before (" +
+                    (t.text == "-" ? "a subtraction" : "a call") +
+                    "); if they are two statements, end the line before with `;`");
+    }
+
     std::vector<CNode*> arguments(std::vector<CNode*> kids) {
         const Token& open = t_[p_++];
+        ++parens_;
         while (p_ < t_.size() && !is(")")) {
             kids.push_back(expr());
             skip(",");
         }
+        --parens_;
         if (p_ >= t_.size()) {
             warn(open, "this `(` is never closed: add the `)`");
             throw Stop{};
