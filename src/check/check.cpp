@@ -126,9 +126,27 @@ class FileReader {
         return nodes_.back().get();
     }
 
+    // Chains (`a + b + c`, `f()()`, `a.b.c`) are read in a loop but nest one
+    // node per link, and reading what they use recurses through them: bound
+    // them as the interpreter does.
+    int links_ = 0;
+    struct Links {
+        explicit Links(FileReader& r) : r_(r) {}
+        ~Links() { r_.links_ -= mine_; }
+        void add(const Token& at) {
+            ++mine_;
+            if (++r_.links_ > 5000 || static_cast<size_t>(r_.links_) > stackBudget / 128) {
+                r_.warn(at, "nested way too deep to read on: the interpreter stops here too");
+                throw Stop{};
+            }
+        }
+        FileReader& r_;
+        int mine_ = 0;
+    };
+
     struct Depth {
         explicit Depth(FileReader& r) : r_(r) {
-            if (++r_.depth_ > 400) {
+            if (++r_.depth_ > 400 || stackTooDeep()) {
                 r_.warn(r_.cur(), "nested way too deep to read on: the interpreter stops here too");
                 throw Stop{};
             }
@@ -272,7 +290,9 @@ class FileReader {
     CNode* binary(size_t level) {
         if (level == std::size(levels)) return primary();
         CNode* left = binary(level + 1);
+        Links links(*this);
         while (p_ < t_.size() && isOneOf(t_[p_].text, levels[level])) {
+            links.add(t_[p_]);
             const Token* op = &t_[p_++];
             if (op->text == "-") carriesOn(*op);
             CNode* right = binary(level + 1);
@@ -322,8 +342,10 @@ class FileReader {
     }
 
     CNode* postfix(CNode* n) {
+        Links links(*this);
         while (p_ < t_.size()) {
             const Token& t = t_[p_];
+            links.add(t);
             if (t.text == "." || t.text == ":") {
                 bool method = t.text == ":";
                 if (++p_ >= t_.size()) endOfFile("the file ends after a `.`");
