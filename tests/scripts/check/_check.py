@@ -83,12 +83,16 @@ def files_and_statuses():
             f.write('print("fine")\n')
         with open(os.path.join(folder, "typo.krin"), "w") as f:
             f.write("var speed = 1\nprint(sped)\n")
+        with open(os.path.join(folder, "chain.krin"), "w") as f:
+            f.write("var x = 1" + " + 1" * 100000 + "\n")  # the interpreter refuses it too
         os.mkdir(os.path.join(folder, "dir.krin"))
         unreadable = "{0}: error: can't read this file, is the path right?"
         cases = [
             (["fine.krin"], 0, []),
             (["nope.krin", "fine.krin"], 1, [unreadable.format("nope.krin")]),
             (["dir.krin"], 1, [unreadable.format("dir.krin")]),
+            (["chain.krin"], 1, ["chain.krin:1:20011: warning: nested way too deep to read on: "
+                                 "the interpreter stops here too"]),
             (["typo.krin", "nope.krin", "fine.krin"], 1,
              ["typo.krin:2:7: warning: `sped` is read but never defined in this file, what it "
               "imports or the built-ins: did you mean `speed`?", unreadable.format("nope.krin")]),
