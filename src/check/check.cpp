@@ -53,9 +53,11 @@ bool isOneOf(const std::string& t, std::initializer_list<const char*> options) {
     return false;
 }
 
+// The parser's binary levels, loosest first.
 const std::initializer_list<const char*> levels[] = {
-    {"||"},     {"^"},          {"&&"}, {"==", "!=", "<", ">", "<=", ">="}, {"&", "|", "<<", ">>"},
-    {"+", "-"}, {"*", "/", "%"}};
+    {"||"},     {"^"},           {"&&"}, {"==", "!=", "<", ">", "<=", ">="}, {"&", "|", "<<", ">>"},
+    {"+", "-"}, {"*", "/", "%"},
+};
 
 bool isBinaryOperator(const std::string& t) {
     for (auto& level : levels)
@@ -362,10 +364,7 @@ class FileReader {
                 // `list.0.x`: the `x` meant as the element's property.
                 if (name.text.back() == '.' && p_ < t_.size() && isName(t_[p_].text))
                     n = node(CNode::Prop, &t_[p_++], {n});
-                if (method && is("(")) {
-                    CNode* object = n->kids[0];
-                    n = node(CNode::Call, n->tok, arguments({n, object}));
-                }
+                if (method && is("(")) n = node(CNode::Call, n->tok, arguments({n}));
             } else if (t.text == "(") {
                 carriesOn(t);
                 n = node(CNode::Call, n->tok, arguments({n}));
