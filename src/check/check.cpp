@@ -310,7 +310,7 @@ class FileReader {
     }
 
     CNode* primary() {
-        if (p_ >= t_.size()) endOfFile("the file ends in the middle of an expression");
+        if (p_ >= t_.size()) endOfFile("the file ends in the middle of an expression: finish it");
         Depth depth(*this);
         const Token* t = &t_[p_];
         const std::string& s = t->text;
@@ -337,7 +337,9 @@ class FileReader {
         }
         if (s == "{") return table(t);
         if (!isName(s)) {
-            if (!isCompound(s)) warn(*t, "`" + s + "` can't start a value here");
+            if (!isCompound(s))
+                warn(*t, "`" + s +
+                             "` can't start a value here (the interpreter stops on it): remove it");
             return node(CNode::Other, t);
         }
         return postfix(node(CNode::Name, t));
@@ -350,7 +352,8 @@ class FileReader {
             links.add(t);
             if (t.text == "." || t.text == ":") {
                 bool method = t.text == ":";
-                if (++p_ >= t_.size()) endOfFile("the file ends after a `.`");
+                if (++p_ >= t_.size())
+                    endOfFile("the file ends after a `.`: add the property's name");
                 const Token& name = t_[p_];
                 if (name.text.size() > 1 && name.text.back() == '.' && name.text[0] >= '0' &&
                     name.text[0] <= '9')
@@ -405,6 +408,7 @@ class FileReader {
 
     CNode* table(const Token* open) {
         std::vector<CNode*> values;
+        bool keyWarned = false;
         while (p_ < t_.size() && !is("}")) {
             if (is(",")) {
                 ++p_;
@@ -412,8 +416,11 @@ class FileReader {
             }
             const Token& key = t_[p_++];
             if (!is("=")) {
-                warn(key, "a table literal holds `key = value` entries, and `" + key.text +
-                              "` has no `=` after it");
+                // One warning a table: what follows a broken entry is no entry either.
+                if (!keyWarned)
+                    warn(key, "a table literal holds `key = value` entries, and `" + key.text +
+                                  "` has no `=` after it: write `" + key.text + " = value`");
+                keyWarned = true;
                 continue;
             }
             ++p_;
