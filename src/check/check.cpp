@@ -625,6 +625,16 @@ struct CheckedFile {
     std::vector<const Token*> reads;
 };
 
+// Reads one script's text; returns the files it includes by a literal path.
+std::vector<std::pair<const Token*, bool>> readScript(CheckedFile& f, const std::string& text) {
+    f.tokens = joinOperators(tokenize(text), f.warnings);
+    FileReader reader(f.tokens, f.warnings);
+    reader.run();
+    f.defined = std::move(reader.defined);
+    f.reads = std::move(reader.reads);
+    return std::move(reader.includes);
+}
+
 class Checker {
   public:
     int run(const std::vector<std::string>& paths) {
@@ -677,13 +687,9 @@ class Checker {
         if (files_.count(id)) return;
         auto& f = files_[id] = std::make_unique<CheckedFile>();
         f->shown = shown;
-        f->tokens = joinOperators(tokenize(text), f->warnings);
-        FileReader reader(f->tokens, f->warnings);
-        reader.run();
-        f->defined = std::move(reader.defined);
-        f->reads = std::move(reader.reads);
+        std::vector<std::pair<const Token*, bool>> includes = readScript(*f, text);
         group.push_back(f.get());
-        for (auto& [literal, isImport] : reader.includes) {
+        for (auto& [literal, isImport] : includes) {
             std::string given = literal->text.substr(1, literal->text.size() - 2);
             std::string ext = getFileExtension(given);
             if (isImport ? ext == ".kcat" : ext != ".krin" && ext != ".kkit") continue;
@@ -703,6 +709,7 @@ class Checker {
         }
     }
 
+  public:
     static void checkNames(CheckedFile& f, const std::set<std::string>& known) {
         std::unordered_set<std::string> reported;
         for (const Token* t : f.reads) {
@@ -722,4 +729,18 @@ class Checker {
 
 int checkScripts(const std::vector<std::string>& paths) {
     return Checker().run(paths);
+}
+
+std::vector<std::string> checkText(const std::string& text) {
+    CheckedFile f;
+    readScript(f, text);
+    std::set<std::string> known = builtinNames();
+    known.insert(f.defined.begin(), f.defined.end());
+    Checker::checkNames(f, known);
+    std::sort(f.warnings.begin(), f.warnings.end());
+    std::vector<std::string> lines;
+    for (const Warning& w : f.warnings)
+        lines.push_back(std::to_string(w.line) + ":" + std::to_string(w.col) +
+                        ": warning: " + w.text);
+    return lines;
 }

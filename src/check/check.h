@@ -7,3 +7,7 @@
 // likely mistake as `FILE:LINE:COL: warning: ...` on standard output.
 // Returns the exit status: 1 when anything was reported, 0 otherwise.
 int checkScripts(const std::vector<std::string>& paths);
+
+// The warnings about one script's text alone, as `LINE:COL: warning: ...`
+// lines: no prelude, no included files, only its own names and the built-ins.
+std::vector<std::string> checkText(const std::string& text);

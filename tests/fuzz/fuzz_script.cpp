@@ -1,8 +1,10 @@
-// libFuzzer target: any bytes as a script, tokenized, parsed and run with a
-// budget of loop passes and calls. Natives that block, open windows or reach
-// the network are removed first, and so are the ones that walk up to any
-// "length" a script stores; the file natives only see plain names in a folder
-// of the fuzzer's own, and the ones that make big things are capped.
+// libFuzzer target: any bytes as a script, read by `krin --check`'s checker,
+// then tokenized, parsed and run with a budget of loop passes and calls.
+// Natives that block, open windows or reach the network are removed first, and
+// so are the ones that walk up to any "length" a script stores; the file
+// natives only see plain names in a folder of the fuzzer's own, and the ones
+// that make big things are capped.
+#include "check/check.h"
 #include "front/parser.h"
 #include "lang/collector.h"
 #include "lib/collections.h"
@@ -131,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freshGlobals();
     fuel = 20000;
     std::string source(reinterpret_cast<const char*>(data), size);
+    checkText(source);
     try {
         TokenList tokens = tokenize(source);
         runMain(tokens);
