@@ -39,7 +39,8 @@ options:
   --version               print the version
   --help                  print this help
 
-A script named FILE.kkit beside FILE runs first, as its prelude.
+A file beside FILE with the extension .kkit (game.kkit for game.krin) runs
+first, as its prelude.
 Errors print one line on standard output, `error: ... [line:col]`, and end
 the script with exit status 1.
 Guide and reference: docs/guide.md and docs/reference.md.
