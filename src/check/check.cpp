@@ -170,9 +170,7 @@ class FileReader {
             ++p_;
         } else if (k == "while") {
             ++p_;
-            skip("(");
             condition("while");
-            skip(")");
             block(kw, false);
         } else if (k == "for") {
             forLoop(kw);
@@ -193,9 +191,7 @@ class FileReader {
             block(kw, false);
         } else if (k == "if") {
             ++p_;
-            skip("(");
             condition("if");
-            skip(")");
             block(kw, false);
             if (is("else")) {
                 const Token& elseTok = t_[p_++];
@@ -224,7 +220,7 @@ class FileReader {
         skip("(");
         if (p_ < t_.size() && !is(";")) statement();
         skip(";");
-        if (p_ < t_.size() && !is(";")) condition("for");
+        if (p_ < t_.size() && !is(";")) conditionExpr("for");
         skip(";");
         if (p_ < t_.size() && !is(")")) {
             use(expr());
@@ -240,7 +236,29 @@ class FileReader {
         block(kw, false);
     }
 
+    // The condition of `if` or `while`: a `(` before it is skipped, and then
+    // the condition ends at the `)` that matches it.
     void condition(const char* keyword) {
+        bool paren = is("(");
+        skip("(");
+        conditionExpr(keyword);
+        if (is(")")) {
+            ++p_;
+            if (paren && p_ < t_.size() && isBinaryOperator(t_[p_].text)) {
+                warn(cur(), std::string("the condition of `") + keyword +
+                                "` ends at the `)` before this `" + cur().text +
+                                "`, as it starts with `(`: put the whole condition in "
+                                "parentheses, or none");
+                // Read on as the condition that was meant.
+                while (p_ < t_.size() && isBinaryOperator(t_[p_].text)) {
+                    ++p_;
+                    use(binary(1));
+                }
+            }
+        }
+    }
+
+    void conditionExpr(const char* keyword) {
         use(expr());
         if (is("=")) {
             warn(cur(), std::string("`=` in the condition of `") + keyword +
