@@ -752,7 +752,8 @@ int checkScripts(const std::vector<std::string>& paths) {
 std::vector<std::string> checkText(const std::string& text) {
     CheckedFile f;
     readScript(f, text);
-    std::set<std::string> known = builtinNames();
+    static const std::set<std::string> builtins = builtinNames(); // the fuzzer calls often
+    std::set<std::string> known = builtins;
     known.insert(f.defined.begin(), f.defined.end());
     Checker::checkNames(f, known);
     std::sort(f.warnings.begin(), f.warnings.end());
