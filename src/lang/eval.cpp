@@ -1,3 +1,4 @@
+#include "lang/call_trace.h"
 #include "lang/eval_support.h"
 #include "runner/error.h"
 
@@ -145,6 +146,8 @@ bool AssignNode::runSetter(Environment* table, const Value& v, Value& result) {
 
 FuncDeclNode::FuncDeclNode(const std::string& n, std::vector<std::string> params, NodeList body)
     : name(intern(n)), function(new FunctionObj) {
+    function->name = name;
+    function->source = parsingSource;
     for (auto& p : params)
         function->params.push_back(intern(p));
     function->body = std::move(body);
@@ -194,6 +197,7 @@ template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
     checkStack("stack overflow! ur recursion went too deep bruh");
     collectCyclesIfDue();
+    ActiveCall active(fn, nullptr, currentLine, currentCol);
     LocalScope scope;
     bind(fn->params.size());
     Value result;

@@ -1,4 +1,5 @@
 #include "runner/error.h"
+#include "lang/call_trace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ void error(const std::string& message) {
         shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     std::printf("error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
     std::fflush(stdout);
+    writeCallTrace(currentLine, currentCol);
     std::exit(1);
 }
 

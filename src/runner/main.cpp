@@ -1,4 +1,5 @@
 #include "gfx/window.h"
+#include "lang/call_trace.h"
 #include "lib/platform.h"
 #include "lib/program.h"
 #include "lib/registry.h"
@@ -18,7 +19,9 @@ static void runPreludeBeside(const std::string& path) {
     if (dot == std::string::npos) return;
     std::ifstream prelude(path.substr(0, dot) + ".kkit");
     if (!prelude) return;
-    runPrelude(tokenize(readAll(prelude)));
+    std::string text = readAll(prelude);
+    SourceScope source(keepSource(path.substr(0, dot) + ".kkit", text), true);
+    runPrelude(tokenize(text));
 }
 
 static int run(int argc, char** argv) {
@@ -39,7 +42,9 @@ static int run(int argc, char** argv) {
     setupGlobals(*globalEnv);
     runPreludeBeside(path);
 
-    TokenList tokens = tokenize(readAll(script));
+    std::string text = readAll(script);
+    SourceScope source(keepSource(path, text), true);
+    TokenList tokens = tokenize(text);
     dumpTokens(tokens);
     runMain(tokens);
     return 0;
