@@ -57,7 +57,8 @@ void writeCaret(const SourceFile* file, int line, int col) {
 
 const SourceFile* fileOf(const CallFrame* frame) {
     if (!frame) return rootSource;
-    return frame->fn ? frame->fn->source : frame->file;
+    if (frame->fn) return frame->fn->source;
+    return reinterpret_cast<const TopLevelRun*>(frame)->file;
 }
 
 std::string where(int line, int col, const SourceFile* file) {

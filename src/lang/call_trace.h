@@ -12,13 +12,13 @@ struct SourceFile {
     std::string text;
 };
 
-// One active call of a script function, or one run of a module or loaded
-// script (`fn` null, `file` set). `line` and `col` are where it was called.
+// One active call of a script function, or the top level of a module or
+// loaded script (`fn` null, in a TopLevelRun). `line` and `col` are where it
+// was called.
 struct CallFrame {
     const FunctionObj* fn;
-    const SourceFile* file;
-    int line, col;
     CallFrame* prev;
+    int line, col;
 };
 
 inline CallFrame* topFrame = nullptr;
@@ -31,11 +31,11 @@ inline const SourceFile* parsingSource = nullptr;
 // Keeps the text of a file: the same path and text give the same entry.
 const SourceFile* keepSource(const std::string& path, const std::string& text);
 
-// Links a frame for its lifetime, at the position the error line would name.
+// Links a call's frame for its lifetime, called from the position the error
+// line would name.
 class ActiveCall {
   public:
-    ActiveCall(const FunctionObj* fn, const SourceFile* file, int line, int col)
-        : frame_{fn, file, line, col, topFrame} {
+    ActiveCall(const FunctionObj* fn, int line, int col) : frame_{fn, topFrame, line, col} {
         topFrame = &frame_;
     }
     ~ActiveCall() { topFrame = frame_.prev; }
@@ -44,6 +44,19 @@ class ActiveCall {
 
   private:
     CallFrame frame_;
+};
+
+// The same for the top level of a module or loaded script.
+struct TopLevelRun {
+    CallFrame frame; // first, so a frame without a function leads here
+    const SourceFile* file;
+    TopLevelRun(const SourceFile* f, int line, int col)
+        : frame{nullptr, topFrame, line, col}, file(f) {
+        topFrame = &frame;
+    }
+    ~TopLevelRun() { topFrame = frame.prev; }
+    TopLevelRun(const TopLevelRun&) = delete;
+    TopLevelRun& operator=(const TopLevelRun&) = delete;
 };
 
 // Makes `file` the one being parsed and run for its lifetime; a root file

@@ -197,7 +197,7 @@ template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
     checkStack("stack overflow! ur recursion went too deep bruh");
     collectCyclesIfDue();
-    ActiveCall active(fn, nullptr, currentLine, currentCol);
+    ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
     bind(fn->params.size());
     Value result;
