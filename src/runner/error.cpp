@@ -28,6 +28,13 @@ void error(const std::string& message) {
         shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     std::printf("error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
     std::fflush(stdout);
+    // A packed game's launcher names a file for the line, to show it to the player.
+    if (const char* path = std::getenv("KRIN_ERROR_FILE")) {
+        if (std::FILE* f = std::fopen(path, "wb")) {
+            std::fprintf(f, "error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
+            std::fclose(f);
+        }
+    }
     writeCallTrace(currentLine, currentCol);
     std::exit(1);
 }
