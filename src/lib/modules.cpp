@@ -7,6 +7,7 @@
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
+#include "runner/watch.h"
 
 #include <raylib.h>
 
@@ -131,6 +132,7 @@ Value import(Args args) {
     checkStack("ur imports go too deep, do ur modules keep importing each other?", parseHeadroom);
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
+    noteLoadedFile(path);
     std::ifstream file;
     if (!openFile(file, path)) error("couldnt find the file " + given + " did u mess up the path");
     std::string text = readAll(file);
@@ -146,6 +148,7 @@ Value load(Args args) {
     if (args.empty()) error("load() requires a filename");
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
+    noteLoadedFile(path);
     std::ifstream file;
     if (!openFile(file, path)) error("File not found: " + given);
     std::string ext = getFileExtension(path);

@@ -5,6 +5,7 @@
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
+#include "runner/watch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,10 @@ static void runPreludeBeside(const std::string& path) {
 static int run(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (argc <= 1) error("feed me a file bruh");
+    if (std::string(argv[1]) == "--watch") {
+        if (argc <= 2) error("feed me a file bruh");
+        return watchScript(argv[2], commandLineWords(argc, argv, 3));
+    }
     std::string path = argv[1];
     // A folder opens for reading on some systems, but it is no script.
     std::error_code ignored;
