@@ -254,7 +254,15 @@ static Value callShort(FunctionObj* fn, const NodeList& args, const Node* call) 
 
 Value callValue(const Value& callee, Args args) {
     if (callee.is(ValueType::Native)) return callee.nativeObj()->call(args);
-    if (callee.is(ValueType::Function)) return callFunction(callee.functionObj(), args);
+    if (callee.is(ValueType::Function)) {
+        // A native calling back: its call stays the position, for its next
+        // call back (as the trace's caller) and its own error lines.
+        int line = currentLine, col = currentCol;
+        Value result = callFunction(callee.functionObj(), args);
+        currentLine = line;
+        currentCol = col;
+        return result;
+    }
     error("ur trying to call something that isn't a function lmao");
 }
 
