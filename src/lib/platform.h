@@ -70,7 +70,7 @@ void ignoreFileSizeSignal();
 std::string ownProgramPath();
 
 // Sets a variable in this process's environment, which programs it starts
-// inherit.
+// inherit. The value is in the encoding of the C runtime's file names.
 void setEnvironmentVariable(const std::string& name, const std::string& value);
 
 // A program started by startChild, sharing this process's standard streams.

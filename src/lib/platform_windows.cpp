@@ -146,8 +146,9 @@ std::string ownProgramPath() {
 }
 
 void setEnvironmentVariable(const std::string& name, const std::string& value) {
-    // Through the C runtime, so getenv here sees it too; children inherit it.
-    _wputenv_s(wide(name).c_str(), wide(value).c_str());
+    // Through the C runtime, so getenv here sees it too; children inherit it. Narrow, as
+    // the paths the C runtime's file functions take.
+    _putenv_s(name.c_str(), value.c_str());
 }
 
 namespace {

@@ -30,7 +30,7 @@ static int run(int argc, char** argv) {
     if (argc <= 1) error("feed me a file bruh");
     if (std::string(argv[1]) == "--watch") {
         if (argc <= 2) error("feed me a file bruh");
-        return watchScript(argv[2], commandLineWords(argc, argv, 3));
+        return watchScript(argv[2], commandLineWords(argc, argv, 2));
     }
     std::string path = argv[1];
     // A folder opens for reading on some systems, but it is no script.

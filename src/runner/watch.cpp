@@ -94,7 +94,7 @@ void say(const std::string& text) {
 }
 } // namespace
 
-int watchScript(const std::string& script, const std::vector<std::string>& args) {
+int watchScript(const std::string& script, const std::vector<std::string>& words) {
     std::string self = ownProgramPath();
     if (self.empty()) error("can't find the krin program to run the script with");
     std::string path = absolute(script);
@@ -105,8 +105,8 @@ int watchScript(const std::string& script, const std::vector<std::string>& args)
 
     std::signal(SIGINT, noteStop);
     std::signal(SIGTERM, noteStop);
-    std::vector<std::string> command{self, script};
-    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> command{self};
+    command.insert(command.end(), words.begin(), words.end());
 
     while (stopSignal == 0) {
         FolderWatch folders;
