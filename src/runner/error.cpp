@@ -35,7 +35,11 @@ void error(const std::string& message) {
             std::fclose(f);
         }
     }
-    writeCallTrace(currentLine, currentCol);
+    try {
+        writeCallTrace(currentLine, currentCol);
+    } catch (...) {
+        // Out of memory for the trace: the error line is out, which is what counts.
+    }
     std::exit(1);
 }
 
