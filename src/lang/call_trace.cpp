@@ -69,6 +69,12 @@ std::string where(int line, int col, const SourceFile* file) {
 } // namespace
 
 const SourceFile* keepSource(const std::string& path, const std::string& text) {
+#ifdef KRIN_FUZZING
+    // Errors unwind to the fuzzer with no trace, and texts would pile up over its runs.
+    (void)path;
+    (void)text;
+    return nullptr;
+#endif
     static std::unordered_map<std::string, const SourceFile*> latest;
     const SourceFile*& last = latest[path];
     if (last && last->text == text) return last;
