@@ -108,13 +108,16 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
     std::vector<std::string> command{self};
     command.insert(command.end(), words.begin(), words.end());
 
+    // One list for the watcher's life, removed when it is stopped.
+    std::optional<std::string> list = writeTemporaryFile("");
+    if (list) setEnvironmentVariable(listVariable, *list);
     while (stopSignal == 0) {
         FolderWatch folders;
         Watched watched(folders);
         watched.add(path);
         if (!prelude.empty()) watched.add(prelude);
-        auto list = writeTemporaryFile("");
-        if (list) setEnvironmentVariable(listVariable, *list);
+        // Each run starts its list afresh.
+        if (list) std::ofstream(*list, std::ios::binary | std::ios::trunc);
         std::streamoff read = 0;
         auto runStart = fs::file_time_type::clock::now();
 
@@ -135,12 +138,12 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
             changed = watched.changed();
         }
         if (running) stopChild(*child);
-        if (list) std::remove(list->c_str());
         if (stopSignal != 0) break;
         // An editor may write a file in several steps: let it finish.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         say(fs::path(changed).filename().string() + " changed, running again");
     }
+    if (list) std::remove(list->c_str());
     return 128 + stopSignal;
 }
 

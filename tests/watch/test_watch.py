@@ -25,7 +25,11 @@ if WINDOWS:
 
 class Watcher:
     def __init__(self, folder, script, *args):
-        self.proc = subprocess.Popen([KRIN, "--watch", script, *args], cwd=folder,
+        # Its temporary file goes in a folder of its own, which must be empty at the end.
+        self.temp = os.path.join(folder, "_temp")
+        os.mkdir(self.temp)
+        env = dict(os.environ) if WINDOWS else dict(os.environ, TMPDIR=self.temp)
+        self.proc = subprocess.Popen([KRIN, "--watch", script, *args], cwd=folder, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      start_new_session=True)
         self.lines = queue.Queue()
@@ -73,6 +77,11 @@ class WatchTest(unittest.TestCase):
             self.watcher.proc.wait()
         shutil.rmtree(self.folder)
 
+    def stop_watcher(self):
+        self.assertEqual(self.watcher.stop(), 128 + signal.SIGTERM)
+        if not WINDOWS:
+            self.assertEqual(os.listdir(self.watcher.temp), [], "the watcher left files behind")
+
     def write(self, name, text):
         path = os.path.join(self.folder, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -114,7 +123,7 @@ class WatchTest(unittest.TestCase):
         time.sleep(0.3)
         self.write("lib/names.krin", 'var name = "cy"\n')
         self.assertIsNone(self.watcher.next_line(timeout=1.5))
-        self.assertEqual(self.watcher.stop(), 128 + signal.SIGTERM)
+        self.stop_watcher()
 
     def test_an_error_waits_for_the_fix(self):
         self.write("main.krin", 'print("start")\nprint(mising)\n')
@@ -131,6 +140,7 @@ class WatchTest(unittest.TestCase):
         self.expect_line("error: couldnt find the file later.krin did u mess up the path [1:7]")
         self.write("later.krin", 'var v = "made"\n')
         self.expect_line("made")
+        self.stop_watcher()
 
     @unittest.skipIf(WINDOWS, "reads the child processes from /proc")
     def test_a_run_still_going_is_stopped_and_started_again(self):
@@ -146,7 +156,7 @@ class WatchTest(unittest.TestCase):
         self.assertNotEqual(first, second)
         self.assertFalse(os.path.exists(f"/proc/{first[0]}"), "the first run is still there")
         # Stopping the watcher stops the run too.
-        self.assertEqual(self.watcher.stop(), 128 + signal.SIGTERM)
+        self.stop_watcher()
         self.assertFalse(os.path.exists(f"/proc/{second[0]}"), "the run outlived the watcher")
 
     def test_command_line_faults(self):
