@@ -55,6 +55,13 @@ void writeCaret(const SourceFile* file, int line, int col) {
     std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
+// The prelude's top level is a root like the main script's, but not the
+// file the player thinks of first.
+bool isPrelude(const SourceFile* file) {
+    const std::string& p = file->path;
+    return p.size() >= 5 && p.compare(p.size() - 5, 5, ".kkit") == 0;
+}
+
 const SourceFile* fileOf(const CallFrame* frame) {
     if (!frame) return rootSource;
     if (frame->fn) return frame->fn->source;
@@ -100,7 +107,7 @@ void writeCallTrace(int line, int col) {
                 text = "  in " + symbolName(frame->fn->name) + where(line, col, file);
             else if (!innermost)
                 text = "  called from" + where(line, col, file);
-            else if (frame)
+            else if (frame || (file && isPrelude(file)))
                 text = "  in " + shownPath(file) + where(line, col, nullptr);
             if (!text.empty()) {
                 text += '\n';
