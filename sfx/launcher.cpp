@@ -1,6 +1,7 @@
 // krin-sfx: the launcher stub at the front of a packed game. It unpacks the payload appended
 // to its own file, runs the interpreter on the game's script and ends with its exit code.
-// It prints nothing and takes no arguments; the exit code is all it reports.
+// It takes no arguments and reports through the exit code, except that a game ending with
+// a script error gets its error line shown to the player.
 
 #include "exit_codes.hpp"
 #include "extract.hpp"
@@ -10,6 +11,7 @@
 #include "trailer.hpp"
 
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace sfx;
@@ -22,6 +24,20 @@ std::optional<fs::path> findScript(const fs::path& directory) {
         if (entry.path().extension() == fs::path(scriptExtension)) return entry.path();
     }
     return std::nullopt;
+}
+
+// The interpreter writes its error line to the file this variable names, beside printing it:
+// the game's own output stays where it goes.
+constexpr const char* errorFileVariable = "KRIN_ERROR_FILE";
+constexpr std::string_view errorFileName = "krin_error_line.txt";
+constexpr int scriptErrorStatus = 1;
+
+void showErrorLine(const fs::path& errorFile, const fs::path& self) {
+    std::ifstream in(errorFile, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) showGameError(self.stem().string(), line);
 }
 
 int runPackedGame() {
@@ -48,8 +64,11 @@ int runPackedGame() {
     auto script = findScript(directory.path());
     if (!fs::exists(interpreter)) return interpreterMissing;
     markExecutable(interpreter);
+    fs::path errorFile = directory.path() / errorFileName;
+    setEnvironment(errorFileVariable, errorFile);
     auto exitCode = runAndWait(interpreter, script);
     if (stopRequest() != 0) return stoppedBySignal + stopRequest();
+    if (exitCode == scriptErrorStatus) showErrorLine(errorFile, *self);
     return exitCode ? *exitCode : interpreterNotStarted;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The few operating-system services the launcher and the packer need.
@@ -33,6 +34,13 @@ void failWritesPastSizeLimit();
 
 // The signal of the first request to stop since watchStopRequests, or 0.
 int stopRequest();
+
+// Sets a variable in our own environment, which the game inherits.
+void setEnvironment(const char* name, const std::filesystem::path& value);
+
+// Shows a packed game's error line to the player: a message box on Windows (or, when
+// KRIN_MESSAGE_FILE names a file, that file gets the text instead), standard error elsewhere.
+void showGameError(const std::string& title, const std::string& text);
 
 // Puts the file `from` in the place of `to`, replacing any file there, in one step.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <spawn.h>
 #include <string>
@@ -137,6 +138,15 @@ std::optional<int> runAndWait(const fs::path& program, const std::optional<fs::p
 
     sigaction(SIGQUIT, &oldQuit, nullptr);
     return exitCode;
+}
+
+void setEnvironment(const char* name, const fs::path& value) {
+    setenv(name, value.c_str(), 1);
+}
+
+void showGameError(const std::string&, const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 bool replaceFile(const fs::path& from, const fs::path& to) {

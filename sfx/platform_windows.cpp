@@ -2,6 +2,7 @@
 
 #include "platform.hpp"
 
+#include <fstream>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -15,6 +16,14 @@ namespace {
 static_assert(CREATE_NO_WINDOW == 0x08000000);
 static_assert(STARTF_USESHOWWINDOW == 1 && SW_HIDE == 0);
 static_assert(sizeof(void*) != 8 || sizeof(STARTUPINFOA) == 104);
+
+std::wstring wideText(const std::string& utf8) {
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
 
 std::string utf8Text(const fs::path& path) {
     std::u8string text = path.u8string();
@@ -72,6 +81,23 @@ void failWritesPastSizeLimit() {}
 
 int stopRequest() {
     return 0;
+}
+
+void setEnvironment(const char* name, const fs::path& value) {
+    SetEnvironmentVariableW(wideText(name).c_str(), value.c_str());
+}
+
+void showGameError(const std::string& title, const std::string& text) {
+    // Tests run where no one can close a box: they name a file to get the text instead.
+    wchar_t target[1024];
+    DWORD length = GetEnvironmentVariableW(L"KRIN_MESSAGE_FILE", target, 1024);
+    if (length > 0 && length < 1024) {
+        std::ofstream out{fs::path(target), std::ios::binary};
+        out << text << '\n';
+        return;
+    }
+    MessageBoxW(nullptr, wideText(text).c_str(), wideText(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 bool replaceFile(const fs::path& from, const fs::path& to) {

@@ -8,6 +8,9 @@
   // args: a b         extra command-line arguments
   // stderr: text      one line of standard error; when present, standard
                        error must match exactly
+  // expect-stderr: text
+                       one line of standard error after the token dump; when
+                       present, that part must match exactly (spaces kept)
 
 Files and folders whose names start with "_" are fixtures, not tests.
 Usage: run_scripts.py KRIN DIR [FILTER]
@@ -23,6 +26,7 @@ STDIN = re.compile(r"//\s*stdin: ?(.*)$")
 EXIT = re.compile(r"//\s*exit:\s*(-?\d+)")
 ARGS = re.compile(r"//\s*args:\s*(.*)$")
 STDERR = re.compile(r"//\s*stderr: ?(.*)$")
+AFTER_DUMP = re.compile(r"//\s*expect-stderr: ?(.*)$")
 
 
 def collect(root, pattern):
@@ -36,7 +40,7 @@ def collect(root, pattern):
 
 
 def run_one(krin, path):
-    expected, stdin, status, extra, errors = [], [], None, [], []
+    expected, stdin, status, extra, errors, trace = [], [], None, [], [], []
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -50,6 +54,8 @@ def run_one(krin, path):
                 extra = m.group(1).split()
             elif m := STDERR.search(line):
                 errors.append(m.group(1))
+            elif m := AFTER_DUMP.search(line):
+                trace.append(m.group(1))
     if status is None:
         status = 1 if any(e.startswith("error: ") for e in expected) else 0
     data = "".join(s + "\n" for s in stdin).encode()
@@ -75,6 +81,15 @@ def run_one(krin, path):
             got.pop()
         if got != errors:
             problems.append(f"standard error: expected {errors!r}, got {got[:8]!r}")
+    if trace:
+        got = proc.stderr.decode("utf-8", errors="replace").split("\n")
+        if "END DEBUG TOKENS" in got:
+            got = got[got.index("END DEBUG TOKENS") + 1:]
+        if got and got[-1] == "":
+            got.pop()
+        if got != trace:
+            problems.append(f"standard error after the token dump: expected {trace!r}, "
+                            f"got {got[:30]!r}")
     if proc.returncode != status:
         problems.append(f"exit status {proc.returncode}, expected {status}")
         tail = proc.stderr.decode(errors="replace").splitlines()[-5:]

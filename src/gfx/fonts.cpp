@@ -3,6 +3,7 @@
 #include "gfx/window.h"
 #include "lib/modules.h"
 #include "runner/error.h"
+#include "runner/watch.h"
 
 #include <cstdint>
 #include <fstream>
@@ -106,6 +107,7 @@ Value fontLoad(Args args) {
     int32_t size = checkedSize(args[1]);
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
+    noteLoadedFile(path);
     loadFont(given, path, size);
     Value font = Value::newTable();
     font.env()->set("path", Value::string(path));

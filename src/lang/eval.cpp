@@ -1,3 +1,4 @@
+#include "lang/call_trace.h"
 #include "lang/eval_support.h"
 #include "runner/error.h"
 
@@ -145,6 +146,8 @@ bool AssignNode::runSetter(Environment* table, const Value& v, Value& result) {
 
 FuncDeclNode::FuncDeclNode(const std::string& n, std::vector<std::string> params, NodeList body)
     : name(intern(n)), function(new FunctionObj) {
+    function->name = name;
+    function->source = parsingSource;
     for (auto& p : params)
         function->params.push_back(intern(p));
     function->body = std::move(body);
@@ -194,6 +197,7 @@ template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
     checkStack("stack overflow! ur recursion went too deep bruh");
     collectCyclesIfDue();
+    ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
     bind(fn->params.size());
     Value result;
@@ -250,7 +254,15 @@ static Value callShort(FunctionObj* fn, const NodeList& args, const Node* call) 
 
 Value callValue(const Value& callee, Args args) {
     if (callee.is(ValueType::Native)) return callee.nativeObj()->call(args);
-    if (callee.is(ValueType::Function)) return callFunction(callee.functionObj(), args);
+    if (callee.is(ValueType::Function)) {
+        // A native calling back: its call stays the position, for its next
+        // call back (as the trace's caller) and its own error lines.
+        int line = currentLine, col = currentCol;
+        Value result = callFunction(callee.functionObj(), args);
+        currentLine = line;
+        currentCol = col;
+        return result;
+    }
     error("ur trying to call something that isn't a function lmao");
 }
 

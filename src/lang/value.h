@@ -57,7 +57,9 @@ struct NativeObj : Obj {
 // One per `def` in the source: every function Value made from that
 // declaration points here, so "the same declaration" is pointer equality.
 struct FunctionObj : Obj {
-    std::vector<uint32_t> params; // interned names
+    std::vector<uint32_t> params;              // interned names
+    uint32_t name = 0;                         // for the call trace
+    const struct SourceFile* source = nullptr; // the file it was declared in
     std::vector<std::shared_ptr<Node>> body;
     // The body ends in `return`: its value expression, if any.
     bool endsInReturn = false;

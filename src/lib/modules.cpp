@@ -1,11 +1,13 @@
 #include "lib/modules.h"
 #include "front/parser.h"
+#include "lang/call_trace.h"
 #include "lang/scope.h"
 #include "lib/kcat.h"
 #include "lib/platform.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
+#include "runner/watch.h"
 
 #include <raylib.h>
 
@@ -51,9 +53,11 @@ class DirectoryGuard {
 
 // The module gets its own built-ins and a scope of its own on top of them;
 // what that scope defines is what the importer gets.
-Value runModule(const TokenList& tokens, const std::string& path) {
+Value runModule(const TokenList& tokens, const std::string& path, const SourceFile* source) {
     auto builtins = std::make_shared<Scope>();
     setupGlobals(*builtins);
+    TopLevelRun active(source, currentLine, currentCol);
+    SourceScope parsing(source, false);
     DirectoryGuard dir(directoryOf(path));
     ChainSwitch chain(builtins.get());
     LocalScope moduleScope;
@@ -73,7 +77,9 @@ Value runModule(const TokenList& tokens, const std::string& path) {
 
 // A loaded script runs on top of the global scope; whatever signal reaches
 // its top level just ends it.
-void runLoadedScript(const TokenList& tokens) {
+void runLoadedScript(const TokenList& tokens, const SourceFile* source) {
+    TopLevelRun active(source, currentLine, currentCol);
+    SourceScope parsing(source, false);
     ChainSwitch chain(globalEnv.get());
     LocalScope scope;
     runStatementsQuietly(tokens);
@@ -126,6 +132,7 @@ Value import(Args args) {
     checkStack("ur imports go too deep, do ur modules keep importing each other?", parseHeadroom);
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
+    noteLoadedFile(path);
     std::ifstream file;
     if (!openFile(file, path)) error("couldnt find the file " + given + " did u mess up the path");
     std::string text = readAll(file);
@@ -134,13 +141,14 @@ Value import(Args args) {
     file.close();
 #endif
     if (getFileExtension(path) == ".kcat") return readKcat(text, globalEnv.get());
-    return runModule(tokenize(text), path);
+    return runModule(tokenize(text), path, keepSource(path, text));
 }
 
 Value load(Args args) {
     if (args.empty()) error("load() requires a filename");
     const std::string& given = args[0].text();
     std::string path = resolvePath(given);
+    noteLoadedFile(path);
     std::ifstream file;
     if (!openFile(file, path)) error("File not found: " + given);
     std::string ext = getFileExtension(path);
@@ -153,11 +161,12 @@ Value load(Args args) {
     if (isOneOf(ext, {".mp4", ".webm", ".avi", ".mov"})) return mediaValue(ValueType::Video, path);
     if (ext == ".krin" || ext == ".kkit") {
         checkStack("ur loads go too deep, do ur scripts keep loading each other?", parseHeadroom);
-        TokenList tokens = tokenize(readAll(file));
+        std::string text = readAll(file);
+        TokenList tokens = tokenize(text);
 #ifdef _WIN32
         file.close(); // as in import
 #endif
-        runLoadedScript(tokens);
+        runLoadedScript(tokens, keepSource(path, text));
         return Value();
     }
     error("Unsupported file type: " + ext);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,3 +65,40 @@ bool replaceFile(const std::string& from, const std::string& to);
 // A write past the file-size limit fails with an error, instead of the
 // signal ending the process before it can report and clean up.
 void ignoreFileSizeSignal();
+
+// The path of the running program, or empty when the system does not say.
+std::string ownProgramPath();
+
+// Sets a variable in this process's environment, which programs it starts
+// inherit. The value is in the encoding of the C runtime's file names.
+void setEnvironmentVariable(const std::string& name, const std::string& value);
+
+// A program started by startChild, sharing this process's standard streams.
+// Gone when stopped or when its end has been seen.
+struct ChildProcess;
+std::shared_ptr<ChildProcess> startChild(const std::vector<std::string>& args);
+// Its exit code once it has ended (-1 for a program ended by a signal);
+// nothing while it runs.
+std::optional<int> childEnded(ChildProcess& child);
+// Asks it to end, ends it outright if it has not within a moment, and waits.
+void stopChild(ChildProcess& child);
+
+// Wakes its waiter when something changes in the folders it watches: inotify
+// on Linux, change notifications on Windows; elsewhere a wait just runs its
+// time out, and the caller compares the files itself.
+class FolderWatch {
+  public:
+    FolderWatch();
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    // Adds a folder ("" is the current one); adding one twice is harmless.
+    void add(const std::string& folder);
+    // Returns when something changed or after `milliseconds`.
+    void wait(int milliseconds);
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};

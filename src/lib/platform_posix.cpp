@@ -8,9 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#ifdef __linux__
+#include <poll.h>
+#include <sys/inotify.h>
+#endif
 #include <filesystem>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -198,5 +204,91 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+std::string ownProgramPath() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+void setEnvironmentVariable(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+struct ChildProcess {
+    pid_t pid;
+};
+
+std::shared_ptr<ChildProcess> startChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return nullptr;
+    return std::make_shared<ChildProcess>(ChildProcess{pid});
+}
+
+std::optional<int> childEnded(ChildProcess& child) {
+    if (child.pid <= 0) return -1;
+    int status = 0;
+    pid_t done = waitpid(child.pid, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR)) return std::nullopt;
+    child.pid = 0;
+    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void stopChild(ChildProcess& child) {
+    if (child.pid <= 0) return;
+    kill(child.pid, SIGTERM);
+    // A game gets two seconds to close its window before it is killed.
+    for (int i = 0; i < 40; ++i) {
+        if (childEnded(child)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child.pid, SIGKILL);
+    waitFor(child.pid);
+    child.pid = 0;
+}
+
+struct FolderWatch::State {
+    int fd = -1;
+    std::set<std::string> folders;
+};
+
+FolderWatch::FolderWatch() : state_(std::make_unique<State>()) {
+#ifdef __linux__
+    state_->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+#endif
+}
+
+FolderWatch::~FolderWatch() {
+    if (state_->fd >= 0) close(state_->fd);
+}
+
+void FolderWatch::add(const std::string& folder) {
+    std::string name = folder.empty() ? "." : folder;
+    if (!state_->folders.insert(name).second) return;
+#ifdef __linux__
+    if (state_->fd >= 0)
+        inotify_add_watch(state_->fd, name.c_str(),
+                          IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE | IN_DELETE |
+                              IN_ATTRIB);
+#endif
+}
+
+void FolderWatch::wait(int milliseconds) {
+#ifdef __linux__
+    if (state_->fd >= 0) {
+        pollfd ready{state_->fd, POLLIN, 0};
+        if (poll(&ready, 1, milliseconds) > 0) {
+            // What changed is for the caller to find out: the events are only drained.
+            alignas(inotify_event) char buffer[4096];
+            while (read(state_->fd, buffer, sizeof buffer) > 0) {}
+        }
+        return;
+    }
+#endif
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 #endif

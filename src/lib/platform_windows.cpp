@@ -139,4 +139,110 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 // Windows has no file-size signal.
 void ignoreFileSizeSignal() {}
+std::string ownProgramPath() {
+    wchar_t buffer[32768];
+    DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
+    return length == 0 || length >= 32768 ? std::string() : utf8(buffer);
+}
+
+void setEnvironmentVariable(const std::string& name, const std::string& value) {
+    // Through the C runtime, so getenv here sees it too; children inherit it. Narrow, as
+    // the paths the C runtime's file functions take.
+    _putenv_s(name.c_str(), value.c_str());
+}
+
+namespace {
+// One word of a command line, quoted as CommandLineToArgvW reads it back.
+std::wstring quotedWord(const std::wstring& word) {
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, L'\\');
+    return out + L"\"";
+}
+} // namespace
+
+struct ChildProcess {
+    HANDLE process = nullptr;
+};
+
+std::shared_ptr<ChildProcess> startChild(const std::vector<std::string>& args) {
+    std::wstring line;
+    for (const std::string& a : args)
+        line += (line.empty() ? L"" : L" ") + quotedWord(wide(a));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring program = wide(args.at(0));
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return nullptr;
+    CloseHandle(info.hThread);
+    return std::make_shared<ChildProcess>(ChildProcess{info.hProcess});
+}
+
+std::optional<int> childEnded(ChildProcess& child) {
+    if (!child.process) return -1;
+    if (WaitForSingleObject(child.process, 0) == WAIT_TIMEOUT) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(child.process, &code);
+    CloseHandle(child.process);
+    child.process = nullptr;
+    return static_cast<int>(code);
+}
+
+// Windows has no polite request to end a program that has no window of its own.
+void stopChild(ChildProcess& child) {
+    if (!child.process) return;
+    TerminateProcess(child.process, 1);
+    WaitForSingleObject(child.process, 5000);
+    CloseHandle(child.process);
+    child.process = nullptr;
+}
+
+struct FolderWatch::State {
+    std::vector<std::string> folders;
+    std::vector<HANDLE> handles;
+};
+
+FolderWatch::FolderWatch() : state_(std::make_unique<State>()) {}
+
+FolderWatch::~FolderWatch() {
+    for (HANDLE h : state_->handles)
+        FindCloseChangeNotification(h);
+}
+
+void FolderWatch::add(const std::string& folder) {
+    std::string name = folder.empty() ? "." : folder;
+    for (const std::string& f : state_->folders)
+        if (f == name) return;
+    state_->folders.push_back(name);
+    HANDLE h = FindFirstChangeNotificationW(
+        wide(name).c_str(), FALSE,
+        FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE);
+    if (h != INVALID_HANDLE_VALUE) state_->handles.push_back(h);
+}
+
+void FolderWatch::wait(int milliseconds) {
+    auto& handles = state_->handles;
+    if (handles.empty() || handles.size() > MAXIMUM_WAIT_OBJECTS) {
+        Sleep(static_cast<DWORD>(milliseconds));
+        return;
+    }
+    DWORD n = static_cast<DWORD>(handles.size());
+    DWORD woke = WaitForMultipleObjects(n, handles.data(), FALSE, static_cast<DWORD>(milliseconds));
+    // Every signalled notification is armed again; what changed is for the caller to find.
+    if (woke < WAIT_OBJECT_0 + n) {
+        for (HANDLE h : handles)
+            if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) FindNextChangeNotification(h);
+    }
+}
 #endif

@@ -1,4 +1,5 @@
 #include "runner/error.h"
+#include "lang/call_trace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,18 @@ void error(const std::string& message) {
         shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     std::printf("error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
     std::fflush(stdout);
+    // A packed game's launcher names a file for the line, to show it to the player.
+    if (const char* path = std::getenv("KRIN_ERROR_FILE")) {
+        if (std::FILE* f = std::fopen(path, "wb")) {
+            std::fprintf(f, "error: %s [%d:%d]\n", shown.c_str(), currentLine, currentCol);
+            std::fclose(f);
+        }
+    }
+    try {
+        writeCallTrace(currentLine, currentCol);
+    } catch (...) {
+        // Out of memory for the trace: the error line is out, which is what counts.
+    }
     std::exit(1);
 }
 

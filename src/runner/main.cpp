@@ -1,10 +1,12 @@
 #include "check/check.h"
 #include "gfx/window.h"
+#include "lang/call_trace.h"
 #include "lib/platform.h"
 #include "lib/program.h"
 #include "lib/registry.h"
 #include "runner/error.h"
 #include "runner/script.h"
+#include "runner/watch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,9 @@ static void runPreludeBeside(const std::string& path) {
     if (dot == std::string::npos) return;
     std::ifstream prelude(path.substr(0, dot) + ".kkit");
     if (!prelude) return;
-    runPrelude(tokenize(readAll(prelude)));
+    std::string text = readAll(prelude);
+    SourceScope source(keepSource(path.substr(0, dot) + ".kkit", text), true);
+    runPrelude(tokenize(text));
 }
 
 static const char* const helpText =
@@ -36,6 +40,8 @@ options:
                           without running them, and print each likely mistake
                           as FILE:LINE:COL: warning: ...; exit status 1 when
                           there is any
+  --watch FILE [ARGS...]  run FILE, and run it again each time it or a file
+                          it used is saved
   --version               print the version
   --help                  print this help
 
@@ -65,7 +71,9 @@ static int run(int argc, char** argv, int first, bool showTokens) {
     setupGlobals(*globalEnv);
     runPreludeBeside(path);
 
-    TokenList tokens = tokenize(readAll(script));
+    std::string text = readAll(script);
+    SourceScope source(keepSource(path, text), true);
+    TokenList tokens = tokenize(text);
     if (showTokens) dumpTokens(tokens);
     runMain(tokens);
     return 0;
@@ -84,6 +92,10 @@ static int start(int argc, char** argv) {
         return 0;
     }
     if (option == "--quiet") return run(argc, argv, 2, false);
+    if (option == "--watch") {
+        if (argc <= 2) error("feed me a file bruh");
+        return watchScript(argv[2], commandLineWords(argc, argv, 2));
+    }
     if (option == "--check") {
         if (argc <= 2) error("feed me a file bruh");
         std::vector<std::string> paths(argv + 2, argv + argc);

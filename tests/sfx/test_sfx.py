@@ -262,6 +262,27 @@ class RunningTheGame(SfxTestCase):
                 game = self.write_game(self.standard_payload(then))
                 self.assertEqual(self.run_game(game).code, code)
 
+    def test_error_line_shown_on_standard_error(self):
+        # The interpreter writes its error line to the file KRIN_ERROR_FILE names, inside the
+        # extraction directory; only a game that ends with status 1 gets it shown.
+        write_line = (
+            'echo "dir=$(dirname "$KRIN_ERROR_FILE")"; '
+            'echo "error: oops [2:5]" > "$KRIN_ERROR_FILE"; '
+        )
+        cases = [
+            ("error line, status 1", write_line + "exit 1", 1, "error: oops [2:5]\n"),
+            ("error line, other status", write_line + "exit 3", 3, ""),
+            ("no error line, status 1", "exit 1", 1, ""),
+            ("empty error line", ': > "$KRIN_ERROR_FILE"; exit 1', 1, ""),
+        ]
+        for name, then, code, shown in cases:
+            with self.subTest(name):
+                game = self.write_game(self.standard_payload(then))
+                run = self.run_game(game)
+                self.assertEqual((run.code, run.stderr), (code, shown))
+                if run.values("dir"):
+                    self.assertEqual(run.values("dir"), [run.extraction_directory()])
+
     def test_without_a_top_level_script(self):
         cases = [
             ("no script", entry("readme.txt", b"")),
@@ -583,6 +604,19 @@ class WithTheRealInterpreter(SfxTestCase):
         game = self.pack_ok(script, interpreter=KRIN)
         run = self.run_game(game)
         self.assertEqual((run.code, run.stdout), (0, "hi\n"), run.stderr)
+
+    def test_packed_script_error(self):
+        # The error line stays on standard output and comes again as the last line of
+        # standard error, after the interpreter's own lines there; the status stays 1.
+        if not KRIN or not os.path.exists(KRIN):
+            self.skipTest("the krin interpreter is not built")
+        script = self.write("game/main.krin", 'print("hi")\nprint(missing)\n')
+        game = self.pack_ok(script, interpreter=KRIN)
+        run = self.run_game(game)
+        line = "error: yo, 'missing' doesn't exist bruh [2:7]"
+        self.assertEqual((run.code, run.stdout), (1, "hi\n" + line + "\n"), run.stderr)
+        self.assertEqual(run.stderr.splitlines()[-1], line, run.stderr)
+        self.assertIn("  print(missing)\n        ^\n", run.stderr)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 // one command a line:
 //   cat NAME      report the bytes of the file NAME beside the program
 //   print TEXT    write TEXT and a line end to standard output
+//   error TEXT    write TEXT as the error line, to the file KRIN_ERROR_FILE names
 //   exit N        end with exit code N (default 0)
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
             report << "cat=" << std::string(std::istreambuf_iterator<char>(file), {}) << "\n";
         } else if (word == "print") {
             std::printf("%s\n", rest.c_str());
+        } else if (word == "error") {
+            const char* target = std::getenv("KRIN_ERROR_FILE");
+            report << "error-file=" << (target ? target : "") << "\n";
+            if (target) std::ofstream(target, std::ios::binary) << rest << "\n";
         } else if (word == "exit") {
             code = std::atoi(rest.c_str());
         }

@@ -97,7 +97,10 @@ class LauncherTestCase(unittest.TestCase):
     def run_exe(self, program, *args, stdin=b""):
         # Wine itself, not the wrapper: the console host of the hidden console would keep the
         # wrapper's line-end filter waiting. The stub and the packer write no lines to compare.
+        # A message box would wait for a click: the stub writes its text to a file instead.
+        self.message = os.path.join(self.root, "message.txt")
         env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        env["KRIN_MESSAGE_FILE"] = windows_path(self.message)
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             completed = subprocess.run(
                 [WINE, program, *args],
@@ -195,6 +198,27 @@ class RunningTheGame(LauncherTestCase):
             run.values("file"), ["assets/ball.txt", "krin.exe", "main.krin", "then.txt"]
         )
 
+    def test_error_line_in_a_message(self):
+        # The interpreter writes its error line to the file KRIN_ERROR_FILE names, in the
+        # extraction directory; the stub shows it only when the game ends with status 1.
+        cases = [
+            ("error line, status 1", "error oops [2:5]\nexit 1", 1, "oops [2:5]\n"),
+            ("error line, other status", "error oops [2:5]\nexit 3", 3, None),
+            ("no error line, status 1", "exit 1", 1, None),
+        ]
+        for name, then, code, message in cases:
+            with self.subTest(name):
+                game = self.write_game(self.stand_in(then) + entry("main.krin", b""))
+                run = self.run_game(game)
+                self.assertEqual(run.code, code)
+                shown = read_bytes(self.message).decode() if os.path.exists(self.message) else None
+                self.assertEqual(shown, message)
+                for target in run.values("error-file"):
+                    folder = run.values("arg")[0].rsplit("\\", 1)[0]
+                    self.assertEqual(target.rsplit("\\", 1)[0], folder)
+                if os.path.exists(self.message):
+                    os.remove(self.message)
+
     def test_without_a_top_level_script(self):
         for name, others in [
             ("no script", entry("readme.txt", b"")),
@@ -271,9 +295,13 @@ class WithTheRealInterpreter(LauncherTestCase):
             self.assertIn(line, saved)
 
     def test_script_error_is_the_exit_code(self):
+        # The game's error line, invisible in its hidden console, is shown in a message box.
         self.write("game/main.krin", 'print("before")\nprint(1 / 0)\n')
         game = self.pack(os.path.join(self.game, "main.krin"), interpreter=OPTIONS.krin)
         self.assertEqual(self.run_game(game).code, 1)
+        self.assertEqual(
+            read_bytes(self.message).decode(), "error: can't divide by zero u silly goose [2:9]\n"
+        )
 
 
 if __name__ == "__main__":
