@@ -125,7 +125,11 @@ def options():
         quiet = krin("--quiet", "game.krin", "easy", "3", cwd=folder)
         wanted = "easy+3\nerror: yo, 'missing' doesn't exist bruh [2:7]\n"
         expect("krin game.krin", loud[:2], (1, wanted))
-        expect("krin --quiet game.krin", quiet, (1, wanted, ""))
+        # No token dump: standard error holds only where the error came from.
+        trace = "  print(missing)\n        ^\n"
+        expect("krin --quiet game.krin", quiet, (1, wanted, trace))
+        if not loud[2].endswith(trace):
+            failures.append(f"krin FILE: no trace after the token dump: {loud[2][-60:]!r}")
         if not loud[2].startswith("DEBUG TOKENS (13):\n0: 'print'\n"):
             failures.append(f"krin FILE no longer writes the token dump: {loud[2][:60]!r}")
 
