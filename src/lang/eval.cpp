@@ -192,7 +192,7 @@ static Value runFunctionBody(FunctionObj* fn) {
 // Runs a function in a new scope whose parameters `bind` binds.
 template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
-    checkStack("stack overflow! ur recursion went too deep bruh");
+    CallDepthGuard depth("stack overflow! ur recursion went too deep bruh");
     collectCyclesIfDue();
     LocalScope scope;
     bind(fn->params.size());

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -139,4 +140,14 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 // Windows has no file-size signal.
 void ignoreFileSizeSignal() {}
+
+char* shortestScientific(char* first, char* last, double d) {
+    return std::to_chars(first, last, d, std::chars_format::scientific).ptr;
+}
+
+bool hostPacesFrames() {
+    return false;
+}
+
+void waitForFrame() {}
 #endif
