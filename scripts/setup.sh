@@ -22,8 +22,8 @@ packages=(
     pulseaudio pulseaudio-utils sox
     # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
     g++-mingw-w64-x86-64-posix wine64
-    # the web build (WebAssembly), and a headless browser with a DevTools client for its tests
-    emscripten chromium python3-websocket
+    # the web build (WebAssembly), and a headless browser for its tests
+    emscripten chromium
 )
 
 missing=()
