@@ -32,10 +32,13 @@ void persist(const std::string& path) {
 }
 } // namespace
 
-// A browser page starts no programs: the commands fail as a missing program
-// would, so http.* gives its usual error line and the players stay silent.
+// A browser page starts no programs: each command fails as a missing program
+// would, so http.* gives what it gives for an unreachable server (empty text)
+// and the players stay silent.
 std::optional<Output> readOutput(const Command&, size_t) {
-    return std::nullopt;
+    Output missing;
+    missing.status = 127;
+    return missing;
 }
 
 std::optional<std::string> writeTemporaryFile(const std::string& contents) {
@@ -109,10 +112,12 @@ bool hostPacesFrames() {
     return true;
 }
 
+// clang-format off (it would split JavaScript's operators)
 EM_ASYNC_JS(void, waitForAnimationFrame, (), {
     if (Module.krinFrameShown) Module.krinFrameShown();
-    await new Promise(resolve = > requestAnimationFrame(resolve));
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
 });
+// clang-format on
 
 void waitForFrame() {
     waitForAnimationFrame();
