@@ -79,3 +79,18 @@ Module.krinFrameShown = function () {
     if (Module.krinStarted) Module.krinStarted();
   }
 };
+
+// When the script started and ended, for measuring (bench/web.py) and for the page.
+Module.krinTimes = {};
+(function () {
+  var pageStarted = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    Module.krinTimes.main = performance.now();
+    if (pageStarted) pageStarted();
+  };
+  var pageExited = Module.onExit;
+  Module.onExit = function (status) {
+    Module.krinTimes.exit = performance.now();
+    if (pageExited) pageExited(status);
+  };
+})();

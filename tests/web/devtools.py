@@ -170,7 +170,9 @@ class Browser:
                 if "error" in message:
                     raise RuntimeError(f"{method}: {message['error']}")
                 return message.get("result", {})
-            if message.get("method") == "Runtime.consoleAPICalled":
+            # What the script prints comes as console.log; its standard error as warnings.
+            if (message.get("method") == "Runtime.consoleAPICalled" and
+                    message["params"]["type"] == "log"):
                 args = message["params"]["args"]
                 self.console.append(" ".join(str(a.get("value", "")) for a in args))
 
