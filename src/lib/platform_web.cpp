@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Saves are mirrored below this folder, which the page's runtime mounts on
@@ -32,10 +34,88 @@ void persist(const std::string& path) {
 }
 } // namespace
 
-// A browser page starts no programs: each command fails as a missing program
-// would, so http.* gives what it gives for an unreachable server (empty text)
-// and the players stay silent.
-std::optional<Output> readOutput(const Command&, size_t) {
+// clang-format off (it would split JavaScript's operators)
+// Fetches the URL and keeps the answer's bytes for takeFetched; gives their
+// count, or -1 when no answer came (network down, refused, or not allowed to
+// this page by CORS), as curl gives nothing for an unreachable server.
+EM_ASYNC_JS(int, fetchUrl,
+            (const char* method, const char* url, const char* type, const char* body, int bodySize),
+            {
+                Module.krinFetched = null;
+                try {
+                    var init = {method : UTF8ToString(method), redirect : 'follow'};
+                    if (bodySize >= 0) {
+                        init.body = HEAPU8.slice(body, body + bodySize);
+                        init.headers = {'Content-Type' : UTF8ToString(type)};
+                    }
+                    var response = await fetch(UTF8ToString(url), init);
+                    Module.krinFetched = new Uint8Array(await response.arrayBuffer());
+                    return Module.krinFetched.length;
+                } catch (e) {
+                    return -1;
+                }
+            });
+
+EM_JS(void, takeFetched, (char* into), {
+    HEAPU8.set(Module.krinFetched, into);
+    Module.krinFetched = null;
+});
+// clang-format on
+
+namespace {
+// The curl command that http.* builds, carried out by the browser's fetch:
+// GET, or POST with a content type and a body from a file; http and https only.
+std::optional<Output> fetchForCurl(const Command& command, size_t limit) {
+    const std::vector<std::string>& args = command.args;
+    std::string method = "GET";
+    std::string type;
+    std::string bodyFile;
+    bool hasBody = false;
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "-X") method = args[i + 1];
+        if (args[i] == "-H" && args[i + 1].rfind("Content-Type: ", 0) == 0)
+            type = args[i + 1].substr(14);
+        if (args[i] == "--data-binary" && args[i + 1].rfind('@', 0) == 0) {
+            bodyFile = args[i + 1].substr(1);
+            hasBody = true;
+        }
+    }
+    Output output;
+    const std::string& url = args.back();
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        output.status = 1; // curl's code for a protocol it does not speak
+        return output;
+    }
+    std::string body;
+    if (hasBody) {
+        std::FILE* in = std::fopen(bodyFile.c_str(), "rb");
+        if (!in) return std::nullopt;
+        char piece[65536];
+        size_t n;
+        while ((n = std::fread(piece, 1, sizeof piece, in)) > 0)
+            body.append(piece, n);
+        std::fclose(in);
+    }
+    int size = fetchUrl(method.c_str(), url.c_str(), type.c_str(), body.data(),
+                        hasBody ? static_cast<int>(body.size()) : -1);
+    if (size < 0) {
+        output.status = 7; // curl's code for a server it could not reach
+        return output;
+    }
+    output.text.resize(static_cast<size_t>(size));
+    takeFetched(output.text.data());
+    if (output.text.size() > limit) {
+        output.text.resize(limit);
+        output.overLimit = true;
+    }
+    return output;
+}
+} // namespace
+
+// A browser page starts no programs: http.* goes through fetch, and every
+// other command fails as a missing program would (the players stay silent).
+std::optional<Output> readOutput(const Command& command, size_t limit) {
+    if (!command.args.empty() && command.args[0] == "curl") return fetchForCurl(command, limit);
     Output missing;
     missing.status = 127;
     return missing;

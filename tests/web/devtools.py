@@ -257,7 +257,8 @@ class Browser:
 
 
 class Server:
-    """Serves a folder on 127.0.0.1 on a free port, quietly, from a thread."""
+    """Serves a folder on 127.0.0.1 on a free port, quietly, from a thread; a POST gets its
+    own body back."""
 
     def __init__(self, folder):
         class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -266,6 +267,14 @@ class Server:
 
             def log_message(self, *args):
                 pass
+
+            def do_POST(self):  # echoes the body, for http.post
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
 
         handler = functools.partial(Quiet, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)

@@ -5,7 +5,7 @@ the DevTools protocol: pixels of a drawn scene, keys moving a paddle, error line
 page, saves surviving a reload. Exits 77 (skipped) only when emscripten or Chromium is not
 installed.
 
-usage: test_web.py --pack KRIN_PACK --runtime DIR
+usage: test_web.py --pack KRIN_PACK --runtime DIR [--krin KRIN]
 """
 
 import argparse
@@ -177,21 +177,40 @@ def test_errors(browser, packer, work):
         server.close()
 
 
-def test_input_and_end(browser, packer, work):
-    """input() reads nothing in a page, http.get gets what an unreachable server gives; a
-    script that ends leaves the page ended, with no error."""
+def test_services(browser, packer, work, krin):
+    """http.* through the browser's fetch, input() in a page: the page prints what the native
+    interpreter prints for the same script and server. A script that ends leaves the page
+    ended, with no error."""
     folder = os.path.join(work, "ask")
     os.makedirs(folder)
-    with open(os.path.join(folder, "main.krin"), "w") as f:
-        f.write('print("[" + input("name? ") + "|" + http.get("http://127.0.0.1:9/") + "]")\n')
-    packer.web("ask-page", os.path.join(folder, "main.krin"))
+    with open(os.path.join(work, "hello.txt"), "w") as f:
+        f.write("hello from the server")
+    with open(os.path.join(work, "data.txt"), "w") as f:
+        f.write('{ name = "ada", n = 5 }')
     server = Server(work)
     try:
+        script = os.path.join(folder, "main.krin")
+        with open(script, "w") as f:
+            f.write(f'print("[" + input("name? ") + "]")\n'
+                    f'print(http.get("{server.url}hello.txt"))\n'
+                    f'print(http.post("{server.url}echo", {{ a = 1 }}))\n'
+                    f'print(http.post("{server.url}echo", "plain text"))\n'
+                    f'print(http.json("{server.url}data.txt").n)\n'
+                    f'print("<" + http.get("http://127.0.0.1:9/") + ">")\n')
+        packer.web("ask-page", script)
+        native = subprocess.run([krin, script], stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=60)
+        browser.console.clear()
         browser.navigate(server.url + "ask-page/")
-        browser.wait_for("document.body && document.body.dataset.state === 'ended'", 60,
-                         "the script to end")
-        check(any(line.endswith("[|]") for line in browser.console),
-              f"input: console shows {browser.console[-3:]}, want a line ending in [|]")
+        browser.wait_for("document.body && document.body.dataset.state !== 'loading' && "
+                         "document.body.dataset.state !== 'running'", 60, "the script to end")
+        state = browser.page_state()
+        check(state[0] == "ended", f"services: page state {state}, want ended")
+        want = native.stdout.splitlines()
+        check(len(want) == 6 and want[1] == "hello from the server",
+              f"services: the native run printed {native.stdout!r}")
+        check(browser.console == want,
+              f"services: the page printed {browser.console}, natively {want}")
     finally:
         server.close()
 
@@ -232,6 +251,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
     parser.add_argument("--runtime", required=True)
+    parser.add_argument("--krin", help="the native interpreter, to compare output with")
     args = parser.parse_args()
     chromium = find_chromium()
     if not shutil.which("emcc") or not chromium:
@@ -261,7 +281,8 @@ def main():
         finally:
             server.close()
         test_errors(browser, packer, work)
-        test_input_and_end(browser, packer, work)
+        if args.krin:
+            test_services(browser, packer, work, args.krin)
     finally:
         if browser:
             browser.close()
