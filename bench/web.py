@@ -3,7 +3,7 @@
 and prints the medians side by side: in the page, the script's own run (from the start of
 main to its end, page load not included); natively, the whole process.
 Also prints the time from navigation to the first frame of a windowed game (examples/pong).
-Usage: bench/web.py [KRIN_PACK] [RUNS]   defaults: build/sfx/krin-pack, 5
+Usage: bench/web.py [KRIN_PACK] [RUNS] [--runtime DIR]   defaults: build/sfx/krin-pack, 5
 Needs the web runtime (scripts/build-web.sh) and chromium."""
 import os
 import shutil
@@ -18,9 +18,10 @@ from devtools import Browser, Server, find_chromium  # noqa: E402
 from run import PROGRAMS, timed  # noqa: E402
 
 
-def packed(pack, work, name, script):
+def packed(pack, work, name, script, runtime):
     out = os.path.join(work, name)
-    if os.system(f"'{pack}' --web -o '{out}' '{script}'") != 0:
+    given = f"--runtime '{runtime}'" if runtime else ""
+    if os.system(f"'{pack}' --web {given} -o '{out}' '{script}'") != 0:
         sys.exit(f"krin-pack --web {script} failed")
 
 
@@ -41,8 +42,14 @@ def in_page(browser, url, runs):
 
 
 def main():
-    pack = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "sfx", "krin-pack")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    args = sys.argv[1:]
+    runtime = None
+    if "--runtime" in args:
+        i = args.index("--runtime")
+        runtime = args[i + 1]
+        del args[i:i + 2]
+    pack = args[0] if args else os.path.join(ROOT, "build", "sfx", "krin-pack")
+    runs = int(args[1]) if len(args) > 1 else 5
     krin = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(pack))), "src", "krin")
     work = tempfile.mkdtemp(prefix="krin-web-bench-")
     server = Server(work)
@@ -51,13 +58,13 @@ def main():
         print(f"{'program':<12} {'native':>8} {'web':>8} {'web/nat':>8}")
         for name in PROGRAMS:
             script = os.path.join(HERE, "programs", name + ".krin")
-            packed(pack, work, name, script)
+            packed(pack, work, name, script, runtime)
             native = statistics.median(timed([krin, script])[0] for _ in range(runs))
             nout = timed([krin, script])[1]
             web, wout = in_page(browser, f"{server.url}{name}/", runs)
             note = "" if wout == nout else f"  (outputs differ: {wout!r} vs {nout!r})"
             print(f"{name:<12} {native:8.3f} {web:8.3f} {web / native:8.2f}{note}", flush=True)
-        packed(pack, work, "pong", os.path.join(ROOT, "examples", "pong.krin"))
+        packed(pack, work, "pong", os.path.join(ROOT, "examples", "pong.krin"), runtime)
         firsts = []
         for _ in range(runs):
             browser.navigate(f"{server.url}pong/")
