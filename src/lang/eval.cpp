@@ -205,7 +205,13 @@ template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     switch (pendingSignal) {
     case Signal::None: return result;
     case Signal::Return: pendingSignal = Signal::None; return std::move(returnValue);
+#ifdef __EMSCRIPTEN__
+    // The web build catches no exceptions (catching costs 4-14x there): a break or continue
+    // stays pending for the caller's loop, or the top level, as each statement checks it.
+    default: return Value();
+#else
     default: throwPendingSignal();
+#endif
     }
 }
 

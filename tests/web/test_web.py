@@ -148,6 +148,8 @@ ERRORS = [
      "error: stack overflow! ur recursion went too deep bruh [1:19]"),
     ('raylib_init(100, 100, "s")\nraylib_display()\nsave(5, "x.kcat")\n',
      "error: First argument to save() must be a table [3:1]"),
+    ('def f() { break }\nraylib_init(100, 100, "b")\nraylib_display()\nf()\n',
+     "error: break outside of loop, y u do dis [1:11]"),
 ]
 
 
@@ -196,7 +198,10 @@ def test_services(browser, packer, work, krin):
                     f'print(http.post("{server.url}echo", {{ a = 1 }}))\n'
                     f'print(http.post("{server.url}echo", "plain text"))\n'
                     f'print(http.json("{server.url}data.txt").n)\n'
-                    f'print("<" + http.get("http://127.0.0.1:9/") + ">")\n')
+                    f'print("<" + http.get("http://127.0.0.1:9/") + ">")\n'
+                    # A break inside a function ends the caller's loop.
+                    'def stop() { break }\nvar i = 0\n'
+                    'while i < 5 { i = i + 1\n if i == 3 { stop() } }\nprint(i)\n')
         packer.web("ask-page", script)
         native = subprocess.run([krin, script], stdin=subprocess.DEVNULL, capture_output=True,
                                 text=True, timeout=60)
@@ -207,7 +212,7 @@ def test_services(browser, packer, work, krin):
         state = browser.page_state()
         check(state[0] == "ended", f"services: page state {state}, want ended")
         want = native.stdout.splitlines()
-        check(len(want) == 6 and want[1] == "hello from the server",
+        check(len(want) == 7 and want[1] == "hello from the server" and want[6] == "3",
               f"services: the native run printed {native.stdout!r}")
         check(browser.console == want,
               f"services: the page printed {browser.console}, natively {want}")
