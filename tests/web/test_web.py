@@ -105,7 +105,12 @@ def test_pong_keys(browser, server, path):
               f"pong: Up held for 20 frames moved the right paddle from {right0} to {right1}")
         check(left1 is not None and left1 > left0 + 30,
               f"pong: S held for 20 frames moved the left paddle from {left0} to {left1}")
-    check(browser.evaluate("window.scrollY") == 0, "pong: the arrow keys scrolled the page")
+    for key in ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", " "]:
+        prevented = browser.evaluate(
+            "(() => { const e = new KeyboardEvent('keydown', {key: '%s', bubbles: true, "
+            "cancelable: true}); document.body.dispatchEvent(e); return e.defaultPrevented; })()"
+            % key)
+        check(prevented, f"pong: the page would scroll with {key!r}")
     check(browser.page_state()[0] == "running", f"pong: {browser.page_state()}")
 
 
