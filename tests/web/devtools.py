@@ -139,6 +139,8 @@ class Browser:
         self.process = subprocess.Popen(
             [chromium, "--headless=new", "--no-sandbox", "--no-first-run",
              "--no-default-browser-check", "--disable-extensions", "--mute-audio",
+             # A container's /dev/shm can be too small for the renderer.
+             "--disable-dev-shm-usage",
              "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
              f"--user-data-dir={self.profile}", f"--window-size={width},{height}",
              # WebGL on the CPU: there is no GPU in CI.
