@@ -155,6 +155,9 @@ ERRORS = [
      "error: First argument to save() must be a table [3:1]"),
     ('def f() { break }\nraylib_init(100, 100, "b")\nraylib_display()\nf()\n',
      "error: break outside of loop, y u do dis [1:11]"),
+    # A module ending in a break, as imported by the script (lib/stop.krin holds just that).
+    ('raylib_init(100, 100, "m")\nraylib_display()\nvar m = import("lib/stop.krin")\n',
+     "error: break outside of loop, y u do dis [1:1]"),
 ]
 
 
@@ -165,7 +168,10 @@ def test_errors(browser, packer, work):
         script = os.path.join(folder, "main.krin")
         with open(script, "w") as f:
             f.write(source)
-        packer.web(f"error{i}-page", script)
+        os.makedirs(os.path.join(folder, "lib"))
+        with open(os.path.join(folder, "lib", "stop.krin"), "w") as f:
+            f.write("break\n")
+        packer.web(f"error{i}-page", script, os.path.join(folder, "lib"))
     server = Server(work)
     try:
         for i, (_, line) in enumerate(ERRORS):
