@@ -34,27 +34,31 @@ void persist(const std::string& path) {
 }
 } // namespace
 
-// clang-format off (it would split JavaScript's operators)
 // Fetches the URL and keeps the answer's bytes for takeFetched; gives their
-// count, or -1 when no answer came (network down, refused, or not allowed to
-// this page by CORS), as curl gives nothing for an unreachable server.
-EM_ASYNC_JS(int, fetchUrl,
-            (const char* method, const char* url, const char* type, const char* body, int bodySize),
-            {
-                Module.krinFetched = null;
-                try {
-                    var init = {method : UTF8ToString(method), redirect : 'follow'};
-                    if (bodySize >= 0) {
-                        init.body = HEAPU8.slice(body, body + bodySize);
-                        init.headers = {'Content-Type' : UTF8ToString(type)};
-                    }
-                    var response = await fetch(UTF8ToString(url), init);
-                    Module.krinFetched = new Uint8Array(await response.arrayBuffer());
-                    return Module.krinFetched.length;
-                } catch (e) {
-                    return -1;
-                }
-            });
+// count, or -1 when no answer came (network down, refused, not allowed to this
+// page by CORS, or not finished within curl's 60 s), as curl gives nothing for
+// an unreachable server. clang-format would split JavaScript's operators.
+// clang-format off
+EM_ASYNC_JS(int, fetchUrl, (const char* method, const char* url, const char* type,
+                            const char* body, int bodySize), {
+    Module.krinFetched = null;
+    var stop = new AbortController();
+    var timer = setTimeout(function() { stop.abort(); }, 60000);
+    try {
+        var init = { method: UTF8ToString(method), redirect: 'follow', signal: stop.signal };
+        if (bodySize >= 0) {
+            init.body = HEAPU8.slice(body, body + bodySize);
+            init.headers = { 'Content-Type': UTF8ToString(type) };
+        }
+        var response = await fetch(UTF8ToString(url), init);
+        Module.krinFetched = new Uint8Array(await response.arrayBuffer());
+        return Module.krinFetched.length;
+    } catch (e) {
+        return -1;
+    } finally {
+        clearTimeout(timer);
+    }
+});
 
 EM_JS(void, takeFetched, (char* into), {
     HEAPU8.set(Module.krinFetched, into);
@@ -192,7 +196,8 @@ bool hostPacesFrames() {
     return true;
 }
 
-// clang-format off (it would split JavaScript's operators)
+// clang-format would split JavaScript's operators.
+// clang-format off
 EM_ASYNC_JS(void, waitForAnimationFrame, (), {
     if (Module.krinFrameShown) Module.krinFrameShown();
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
