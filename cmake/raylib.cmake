@@ -10,6 +10,10 @@ include_guard(GLOBAL)
 set(_krin_raylib_dir raylib)
 if(WIN32)
     set(_krin_raylib_dir raylib-win64)
+elseif(EMSCRIPTEN)
+    # The web build (scripts/build-web.sh) takes the raylib that
+    # `scripts/build-raylib.sh --web` builds into $KRIN_DEPS/raylib-web.
+    set(_krin_raylib_dir raylib-web)
 endif()
 if(DEFINED ENV{KRIN_DEPS} AND NOT "$ENV{KRIN_DEPS}" STREQUAL "")
     list(APPEND CMAKE_PREFIX_PATH "$ENV{KRIN_DEPS}/${_krin_raylib_dir}")
@@ -51,7 +55,9 @@ endif()
 # GL itself is loaded at run time through SDL; linking it is for raylib builds that
 # call it directly.
 get_target_property(_krin_raylib_type raylib TYPE)
-if(WIN32 AND _krin_raylib_type STREQUAL "STATIC_LIBRARY")
+if(EMSCRIPTEN)
+    # Its export brings emscripten's GLFW (-sUSE_GLFW=3); WebGL comes with it.
+elseif(WIN32 AND _krin_raylib_type STREQUAL "STATIC_LIBRARY")
     # raylib's RGFW platform on Win32: windows and input (user32, gdi32, shell32 for
     # dropped files), WGL (opengl32), the timer resolution (winmm).
     target_link_libraries(krin::raylib INTERFACE opengl32 gdi32 winmm shell32 user32)

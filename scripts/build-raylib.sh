@@ -5,6 +5,8 @@
 #   scripts/build-raylib.sh --windows  for 64-bit Windows with MinGW-w64, on the RGFW
 #                                      platform (Win32 and WGL, no GLFW or SDL), into
 #                                      raylib-win64/
+#   scripts/build-raylib.sh --web      for the browser with emscripten, on the Web
+#                                      platform (emscripten's GLFW), into raylib-web/
 #
 # Debian 12 has no raylib 6.0 and its GLFW is older than raylib's GLFW platform needs,
 # so the source comes from Debian unstable and the Linux window/input layer is SDL2.
@@ -12,7 +14,7 @@
 # untouched. A finished install is recognised by its stamp and reused.
 #
 # Needs (installed by scripts/setup.sh): cmake ninja-build gcc dpkg-dev libsdl2-dev
-# libgl-dev, and g++-mingw-w64-x86-64-posix for --windows.
+# libgl-dev, g++-mingw-w64-x86-64-posix for --windows, emscripten for --web.
 # Env: KRIN_DEPS (prefix root), KRIN_DEBIAN_MIRROR (overrides the mirror taken from
 # /etc/apt), KRIN_JOBS (parallel build jobs), KRIN_RAYLIB_FORCE=1 (rebuild anyway).
 set -euo pipefail
@@ -30,6 +32,17 @@ if [[ "${1:-}" == --windows ]]; then
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake"
         -DPLATFORM=RGFW
     )
+elif [[ "${1:-}" == --web ]]; then
+    readonly NAME=raylib-web
+    readonly RECIPE=1
+    readonly STAMP_WANT="raylib $RAYLIB_SERIES web platform=Web static recipe=$RECIPE"
+    readonly TOOLS="emcc emcmake"
+    readonly CMAKE_TARGET_OPTIONS=(
+        -DCMAKE_TOOLCHAIN_FILE="$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake"
+        -DPLATFORM=Web
+    )
+    # Debian's node may not find Debian's acorn, which emcc's optimiser loads.
+    export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 else
     readonly NAME=raylib
     readonly RECIPE=3
@@ -148,6 +161,14 @@ srcdir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'raylib-*' | hea
 [[ -n "$srcdir" && -f "$srcdir/CMakeLists.txt" ]] || die "unpacked source not found"
 grep -q "#define RAYLIB_VERSION  *\"$RAYLIB_SERIES\"" "$srcdir/src/raylib.h" ||
     die "$srcdir/src/raylib.h is not raylib $RAYLIB_SERIES"
+
+# Debian's emscripten has GLFW 3.2; raylib's web platform also calls three GLFW 3.3
+# functions that only matter for resizable or high-DPI canvases: they become no-ops.
+if [[ "$NAME" == raylib-web ]]; then
+    web_src="$srcdir/src/platforms/rcore_web.c"
+    sed -i '/#include *[<"]GLFW\/glfw3\.h[>"]/r scripts/raylib-web-glfw.h' "$web_src"
+    grep -q 'krin: GLFW 3.3 stand-ins' "$web_src" || die "could not add the GLFW stand-ins to $web_src"
+fi
 
 jobs="${KRIN_JOBS:-$(nproc)}"
 cmake -G Ninja -S "$srcdir" -B "$work/build" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command from a fresh Debian 12 machine (as root) to a built project:
-# installs the apt packages, builds raylib 6.0 into ${KRIN_DEPS:-/opt/krin-deps}/raylib
-# (skipped when already there), then configures and builds build/.
+# installs the apt packages, builds raylib 6.0 into ${KRIN_DEPS:-/opt/krin-deps}/raylib and,
+# for the browser, raylib-web (each skipped when already there), then configures and builds
+# build/.
 # Env: KRIN_SKIP_APT=1 skips the package step; see also scripts/build-raylib.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -21,6 +22,8 @@ packages=(
     pulseaudio pulseaudio-utils sox
     # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
     g++-mingw-w64-x86-64-posix wine64
+    # the web build (WebAssembly), and a headless browser for its tests
+    emscripten chromium
 )
 
 missing=()
@@ -44,4 +47,5 @@ else
 fi
 
 scripts/build-raylib.sh
+scripts/build-raylib.sh --web
 scripts/build.sh build

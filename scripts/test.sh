@@ -2,7 +2,8 @@
 # Builds (if needed) and runs every test under one virtual X display.
 #   scripts/test.sh [BUILD_DIR] [extra ctest args...]
 # BUILD_DIR defaults to $KRIN_BUILD_DIR or build/; a fresh one is configured like
-# scripts/setup.sh does. All tests share one Xvfb server (DISPLAY is set for them).
+# scripts/setup.sh does; the web runtime is built into build-web/ where emscripten is there.
+# All tests share one Xvfb server (DISPLAY is set for them).
 # Env: KRIN_NO_XVFB=1 uses the current DISPLAY instead, KRIN_TEST_TIMEOUT (seconds,
 # default 300) caps tests that set no TIMEOUT of their own, CTEST_PARALLEL_LEVEL.
 set -euo pipefail
@@ -12,6 +13,10 @@ dir="${1:-${KRIN_BUILD_DIR:-build}}"
 (($#)) && shift
 
 scripts/build.sh "$dir"
+# The web runtime for the browser tests, where emscripten is installed (KRIN_SKIP_WEB=1: not).
+if [[ "${KRIN_SKIP_WEB:-0}" != 1 ]] && command -v emcmake >/dev/null; then
+    scripts/build-web.sh build-web
+fi
 
 # Under Xvfb SDL picks x11 anyway; naming it makes a broken display fail loudly instead of
 # SDL quietly falling back to its offscreen driver.

@@ -27,7 +27,9 @@ class EntryList {
   public:
     EntryList(const PackRequest& request)
         : script_(request.script), scriptFolder_(absoluteNormal(request.script).parent_path()),
-          output_(absoluteNormal(request.output)) {}
+          output_(absoluteNormal(request.output)), outputPacking_(output_) {
+        outputPacking_ += ".packing";
+    }
 
     void add(const std::string& name, const fs::path& source) {
         NameProblem problem = checkEntryName(name);
@@ -48,6 +50,7 @@ class EntryList {
     void addBesideScript(const fs::path& file) {
         fs::path absolute = absoluteNormal(file);
         if (absolute == output_) return; // an earlier build of this game
+        if (inside(absolute, output_) || inside(absolute, outputPacking_)) return; // a web build
         fs::path relative = absolute.lexically_relative(scriptFolder_);
         if (relative.empty() || *relative.begin() == "..") {
             throw PackError(quoted(file) + " is outside the script's folder " +
@@ -84,6 +87,11 @@ class EntryList {
 
     std::vector<PackEntry> take() { return std::move(entries_); }
 
+    static bool inside(const fs::path& path, const fs::path& folder) {
+        fs::path relative = path.lexically_relative(folder);
+        return !relative.empty() && *relative.begin() != "..";
+    }
+
     // A symbolic link on the way to a file inside the folder may lead out of it, and the
     // packer would copy whatever it reaches; one that stays inside brings its target.
     void refuseLinkOutside(const fs::path& path) const {
@@ -99,6 +107,7 @@ class EntryList {
     fs::path script_;
     fs::path scriptFolder_;
     fs::path output_;
+    fs::path outputPacking_;
     std::map<std::string, fs::path> sourceByName_;
     std::vector<PackEntry> entries_;
 };
@@ -110,7 +119,8 @@ void requireFile(const fs::path& file, const std::string& what, const std::strin
 } // namespace
 
 std::vector<PackEntry> collectEntries(const PackRequest& request) {
-    requireFile(request.interpreter, "interpreter", " (choose one with --interpreter)");
+    if (!request.web)
+        requireFile(request.interpreter, "interpreter", " (choose one with --interpreter)");
     requireFile(request.script, "script");
     if (request.script.extension() != fs::path(scriptExtension)) {
         throw PackError("the script " + quoted(request.script) + " must end in " +
@@ -118,7 +128,7 @@ std::vector<PackEntry> collectEntries(const PackRequest& request) {
     }
 
     EntryList entries(request);
-    entries.add(std::string(interpreterEntryName), request.interpreter);
+    if (!request.web) entries.add(std::string(interpreterEntryName), request.interpreter);
     entries.add(asText(request.script.filename().u8string()), request.script);
     // The interpreter runs the prelude beside the script whenever it exists.
     fs::path prelude = fs::path(request.script).replace_extension(".kkit");

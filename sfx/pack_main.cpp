@@ -16,11 +16,18 @@ namespace {
 constexpr std::string_view usage =
     "usage: krin-pack -o OUTPUT [--stub PATH] [--interpreter PATH] SCRIPT.krin "
     "[FILE_OR_FOLDER...]\n"
+    "       krin-pack --web [--zip] [--runtime DIR] -o OUTPUT SCRIPT.krin [FILE_OR_FOLDER...]\n"
     "\n"
     "Packs a Krin game into one program file: the launcher stub, the interpreter (stored as\n"
     "krin.exe), the script, and the given files and folders at their paths relative to the\n"
     "script's folder. The stub and the interpreter default to krin-sfx and krin beside\n"
-    "krin-pack.\n";
+    "krin-pack.\n"
+    "\n"
+    "With --web it writes a web page that plays the game instead: the folder OUTPUT with\n"
+    "index.html, the interpreter as WebAssembly and the game's files, for any static web\n"
+    "server; with --zip, or an OUTPUT ending in .zip, the same as one zip file. The web\n"
+    "runtime comes from --runtime, else krin-web/ beside krin-pack, share/krin/web of its\n"
+    "installation, or build-web/runtime of its build tree.\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -42,6 +49,12 @@ PackRequest parseArguments(int argc, char** argv) {
             takeValue(request.stub);
         } else if (option == "--interpreter") {
             takeValue(request.interpreter);
+        } else if (option == "--runtime") {
+            takeValue(request.runtime);
+        } else if (option == "--web") {
+            request.web = true;
+        } else if (option == "--zip") {
+            request.zip = true;
         } else if (option.size() > 1 && option[0] == '-') {
             throw UsageError("unknown option " + option);
         } else {
@@ -49,6 +62,11 @@ PackRequest parseArguments(int argc, char** argv) {
         }
     }
     if (request.output.empty()) throw UsageError("no output file given (-o)");
+    if (request.web && request.output.extension() == ".zip") request.zip = true;
+    if (request.zip && !request.web) throw UsageError("--zip goes with --web");
+    if (!request.runtime.empty() && !request.web) throw UsageError("--runtime goes with --web");
+    if (request.web && !(request.stub.empty() && request.interpreter.empty()))
+        throw UsageError("--stub and --interpreter are for packed programs, not --web");
     if (files.empty()) throw UsageError("no script given");
     request.script = files.front();
     request.extras.assign(files.begin() + 1, files.end());
@@ -72,6 +90,19 @@ int main(int argc, char** argv) {
     watchStopRequests();
     try {
         PackRequest request = parseArguments(argc, argv);
+        if (request.web) {
+            if (request.runtime.empty()) {
+                auto self = ownProgramPath();
+                auto found = self ? findWebRuntime(*self) : std::nullopt;
+                if (!found)
+                    throw PackError("the web runtime was not found beside krin-pack; build it "
+                                    "with scripts/build-web.sh or give --runtime DIR");
+                request.runtime = *found;
+            }
+            writeWebGame(request.output, request.zip, request.runtime, request.script,
+                         collectEntries(request));
+            return 0;
+        }
         if (request.stub.empty()) request.stub = besideThisProgram("krin-sfx");
         if (request.interpreter.empty()) request.interpreter = besideThisProgram("krin");
         writePackedGame(request.output, request.stub, collectEntries(request));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct PackRequest {
     std::filesystem::path interpreter;
     std::filesystem::path script;
     std::vector<std::filesystem::path> extras; // files and folders beside the script
+    bool web = false;                          // a web page: no interpreter among the entries
+    bool zip = false;                          // the web page as one zip file
+    std::filesystem::path runtime;             // the web runtime's folder
 };
 
 struct PackEntry {
@@ -35,5 +39,18 @@ std::vector<PackEntry> collectEntries(const PackRequest& request);
 // so a large game needs little memory.
 void writePackedGame(const std::filesystem::path& output, const std::filesystem::path& stub,
                      const std::vector<PackEntry>& entries);
+
+// The folder of the prebuilt web runtime (krin.js, krin.wasm, page.html) for the krin-pack at
+// `packer`: krin-web/ beside it, share/krin/web of its installation, or the build tree's
+// build-web/runtime.
+std::optional<std::filesystem::path> findWebRuntime(const std::filesystem::path& packer);
+
+// Writes the web page for the game to the folder `output` (or to the zip file `output`):
+// index.html, krin.js, krin.wasm, and the game's files in game.data with their table of
+// contents in game.json. Like writePackedGame, an earlier build stays until the new one is
+// complete.
+void writeWebGame(const std::filesystem::path& output, bool zip,
+                  const std::filesystem::path& runtime, const std::filesystem::path& script,
+                  const std::vector<PackEntry>& entries);
 
 } // namespace sfx

@@ -4,6 +4,7 @@
 #include "gfx/color.h"
 #include "gfx/fonts.h"
 #include "gfx/images.h"
+#include "lib/platform.h"
 #include "runner/error.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ void openWindow() {
     }
     // Drawing into a window that never opened would crash inside raylib.
     if (!IsWindowReady()) error("couldnt open a window, is there a screen to show it on?");
-    SetTargetFPS(raylibState.fps);
+    SetTargetFPS(hostPacesFrames() ? 0 : raylibState.fps);
     SetExitKey(raylibState.exitKey); // setExitKey may have come before the window
 }
 
@@ -86,6 +87,7 @@ Value raylib_display(Args) {
     endCameraForFrame();
     EndDrawing();
     ++raylibState.frames;
+    waitForFrame();
     keepMusicFed();
     BeginDrawing();
     return Value();
@@ -93,6 +95,14 @@ Value raylib_display(Args) {
 
 Value raylib_shouldClose(Args) {
     if (!raylibState.initialized) return Value();
+    if (hostPacesFrames()) {
+        // The page gets control at each frame shown; a loop that shows none
+        // must still give it back. Its window closes only with the page.
+        static uint64_t framesSeen = 0;
+        if (framesSeen == raylibState.frames) waitForFrame();
+        framesSeen = raylibState.frames;
+        return Value::boolean(false);
+    }
     return Value::boolean(WindowShouldClose());
 }
 

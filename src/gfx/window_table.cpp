@@ -1,5 +1,6 @@
 // The object style: `Window.new` and the setters and methods of its table.
 #include "gfx/window.h"
+#include "lib/platform.h"
 #include "runner/error.h"
 
 #include <raylib.h>
@@ -33,7 +34,7 @@ Value applySize(Environment& table, Args args, const char* message) {
 
 Value applyFPS(Environment& table, Args args, const char* message) {
     raylibState.fps = intView(argumentOf(args, ValueType::Number, message));
-    SetTargetFPS(raylibState.fps);
+    if (!hostPacesFrames()) SetTargetFPS(raylibState.fps);
     Value written = Value::number(raylibState.fps);
     table.set("FPS", written);
     return written;

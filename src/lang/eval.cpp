@@ -195,7 +195,7 @@ static Value runFunctionBody(FunctionObj* fn) {
 // Runs a function in a new scope whose parameters `bind` binds.
 template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     KRIN_SPEND_FUEL();
-    checkStack("stack overflow! ur recursion went too deep bruh");
+    CallDepthGuard depth("stack overflow! ur recursion went too deep bruh");
     collectCyclesIfDue();
     ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
@@ -209,7 +209,13 @@ template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
     switch (pendingSignal) {
     case Signal::None: return result;
     case Signal::Return: pendingSignal = Signal::None; return std::move(returnValue);
+#ifdef __EMSCRIPTEN__
+    // The web build catches no exceptions (catching costs 4-14x there): a break or continue
+    // stays pending for the caller's loop, or the top level, as each statement checks it.
+    default: return Value();
+#else
     default: throwPendingSignal();
+#endif
     }
 }
 

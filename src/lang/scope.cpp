@@ -2,7 +2,7 @@
 
 std::shared_ptr<Scope> globalEnv;
 
-constinit BindingsHolder theBindings;
+KRIN_CONSTINIT BindingsHolder theBindings;
 
 std::vector<Symbol> Bindings::ownNames(uint32_t mark) const {
     std::vector<Symbol> names;

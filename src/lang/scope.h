@@ -148,13 +148,21 @@ class Bindings {
     }
 };
 
+// emscripten 3.1's C++ library cannot build the bindings at compile time.
+#ifdef __EMSCRIPTEN__
+#define KRIN_CONSTINIT
+#define KRIN_CONSTEXPR
+#else
+#define KRIN_CONSTINIT constinit
+#define KRIN_CONSTEXPR constexpr
+#endif
 // Never destroyed: error() exits in the middle of a run.
 union BindingsHolder {
     Bindings b;
-    constexpr BindingsHolder() : b() {}
+    KRIN_CONSTEXPR BindingsHolder() : b() {}
     ~BindingsHolder() {}
 };
-extern constinit BindingsHolder theBindings;
+extern KRIN_CONSTINIT BindingsHolder theBindings;
 inline Bindings& bindings() {
     return theBindings.b;
 }

@@ -1,4 +1,5 @@
 #include "lib/json.h"
+#include "lib/platform.h"
 #include "runner/error.h"
 
 #include <charconv>
@@ -28,7 +29,7 @@ void writeNumber(std::string& out, double d) {
         return;
     }
     char buf[40];
-    char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+    char* end = shortestScientific(buf, buf + sizeof buf, d);
     std::string digits;
     const char* p = buf;
     if (*p == '-') {

@@ -1,5 +1,6 @@
 #include "lib/kcat.h"
 #include "front/parser.h"
+#include "lib/platform.h"
 #include "runner/error.h"
 
 #include <cfloat>
@@ -70,7 +71,7 @@ class KcatWriter {
         }
         // The shortest digits come in scientific form; lay them out plainly.
         char buf[40];
-        char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+        char* end = shortestScientific(buf, buf + sizeof buf, d);
         const char* p = buf;
         if (*p == '-') out += *p++;
         std::string digits;

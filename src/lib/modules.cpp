@@ -62,7 +62,10 @@ Value runModule(const TokenList& tokens, const std::string& path, const SourceFi
     ChainSwitch chain(builtins.get());
     LocalScope moduleScope;
     runStatements(tokens);
+    // The web build throws nothing: there the signal stays pending for the importer.
+#ifndef __EMSCRIPTEN__
     if (pendingSignal != Signal::None) throwPendingSignal();
+#endif
 
     // Copied through a hash map, so the table lists its entries in the order
     // a copy of the module scope's own map would.

@@ -102,3 +102,12 @@ class FolderWatch {
   private:
     std::unique_ptr<State> state_;
 };
+// The shortest digits that read back as `d`, in scientific form ("1.5e+00"),
+// as std::to_chars writes them; returns the end. `last - first` must be 40.
+char* shortestScientific(char* first, char* last, double d);
+
+// Where the host paces frames itself (the browser), the frame loop must hand
+// control back once per frame and raylib must not pace (it would busy-wait).
+bool hostPacesFrames();
+// Waits for the host's next frame where it paces them; nothing elsewhere.
+void waitForFrame();

@@ -1,9 +1,10 @@
 // The POSIX process layer: programs are started directly from their
 // argument lists, never through a shell.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "lib/platform.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -291,4 +292,14 @@ void FolderWatch::wait(int milliseconds) {
 #endif
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+char* shortestScientific(char* first, char* last, double d) {
+    return std::to_chars(first, last, d, std::chars_format::scientific).ptr;
+}
+
+bool hostPacesFrames() {
+    return false;
+}
+
+void waitForFrame() {}
 #endif

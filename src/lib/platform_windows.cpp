@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -245,4 +246,14 @@ void FolderWatch::wait(int milliseconds) {
             if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) FindNextChangeNotification(h);
     }
 }
+
+char* shortestScientific(char* first, char* last, double d) {
+    return std::to_chars(first, last, d, std::chars_format::scientific).ptr;
+}
+
+bool hostPacesFrames() {
+    return false;
+}
+
+void waitForFrame() {}
 #endif

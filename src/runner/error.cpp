@@ -9,6 +9,9 @@
 #else
 #include <sys/resource.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten/stack.h>
+#endif
 
 int currentLine = 1;
 int currentCol = 1;
@@ -63,7 +66,10 @@ void initStackGuard() {
     char here;
     stackBase = reinterpret_cast<uintptr_t>(&here);
     size_t size = 8u << 20;
-#ifndef _WIN32
+#if defined(__EMSCRIPTEN__)
+    // The stack in the program's own memory, as large as it was linked with.
+    size = emscripten_stack_get_base() - emscripten_stack_get_end();
+#elif !defined(_WIN32)
     rlimit rl{};
     if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) size = rl.rlim_cur;
     if (size > (256u << 20)) size = 256u << 20;
