@@ -181,6 +181,38 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 void ignoreFileSizeSignal() {}
 
+// A page has no program file and starts no programs, so `--watch` has
+// nothing to run: it reports that it could not start the game.
+std::string ownProgramPath() {
+    return {};
+}
+
+void setEnvironmentVariable(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+struct ChildProcess {};
+
+std::shared_ptr<ChildProcess> startChild(const std::vector<std::string>&) {
+    return nullptr;
+}
+
+std::optional<int> childEnded(ChildProcess&) {
+    return -1;
+}
+
+void stopChild(ChildProcess&) {}
+
+struct FolderWatch::State {};
+
+FolderWatch::FolderWatch() : state_(std::make_unique<State>()) {}
+
+FolderWatch::~FolderWatch() = default;
+
+void FolderWatch::add(const std::string&) {}
+
+void FolderWatch::wait(int) {}
+
 // The C++ library here has no floating-point to_chars: the fewest digits
 // that read back to the same double, found by trying each precision.
 char* shortestScientific(char* first, char* last, double d) {
