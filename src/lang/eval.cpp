@@ -55,14 +55,14 @@ Value PropAccess::eval() {
     Value hold;
     const Value& o = peek(object.get(), hold);
     if (o.type == ValueType::Table) {
-        if (Value* v = cache.find(static_cast<Environment*>(o.obj), property)) return *v;
+        if (Value* v = cache.find(static_cast<Environment*>(o.obj), key)) return *v;
     } else if (o.isVector() && property.size() == 1) {
         char c = property[0];
         if (c == 'x') return Value::number(o.x());
         if (c == 'y') return Value::number(o.y());
         if (c == 'z' && !o.is(ValueType::Vector2)) return Value::number(o.z());
     } else if (Environment* t = o.env()) {
-        if (Value* v = cache.find(t, property)) return *v;
+        if (Value* v = cache.find(t, key)) return *v;
     }
     mark();
     error("Invalid property access " + property);
@@ -112,7 +112,7 @@ template <bool Wanted> Value AssignNode::store(Value v) {
         Value keep = t; // the setter may run any code
         if (runSetter(table, v, result)) return result;
     }
-    if (Value* slot = store_.find(table, prop_->property)) {
+    if (Value* slot = store_.find(table, prop_->key)) {
         *slot = Wanted ? Value(v) : std::move(v);
         return v;
     }

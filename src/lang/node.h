@@ -62,6 +62,7 @@ class PropAccess : public Node {
   public:
     NodePtr object;
     std::string property;
+    HashedKey key{property};
     PropAccess(NodePtr o, std::string p) : object(std::move(o)), property(std::move(p)) {
         pure = object->pure;
     }
