@@ -245,9 +245,19 @@ struct KeyHash {
 };
 struct KeyEqual {
     using is_transparent = void;
-    bool operator()(const std::string& a, const std::string& b) const { return a == b; }
-    bool operator()(const HashedKey& a, const std::string& b) const { return *a.text == b; }
-    bool operator()(const std::string& a, const HashedKey& b) const { return a == *b.text; }
+    bool operator()(const std::string& a, const std::string& b) const { return same(a, b); }
+    bool operator()(const HashedKey& a, const std::string& b) const { return same(*a.text, b); }
+    bool operator()(const std::string& a, const HashedKey& b) const { return same(a, *b.text); }
+    // Property names are short: comparing them here beats a call to memcmp.
+    static bool same(const std::string& a, const std::string& b) {
+        size_t n = a.size();
+        if (n != b.size()) return false;
+        const char *p = a.data(), *q = b.data();
+        if (n > 16) return a == b;
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
+    }
 };
 #ifdef __GLIBCXX__
 // libstdc++ keeps each entry's hash beside it for a hash it thinks slow, as
@@ -313,6 +323,12 @@ struct Environment : Obj {
         if (array_) spill();
         return variables_;
     }
+
+    // Fills a table that has had nothing stored yet with a copy of `shape`,
+    // a map of named (non-index, non-"length") keys made by inserting them
+    // in order: the copy lists its entries as the same inserts would have.
+    // The i-th entry in the map's order takes values[order[i]].
+    void fillFrom(const Entries& shape, const uint32_t* order, Value* values);
 
     // Calls `visit` with each table an entry holds, once per entry, without
     // changing anything (the array part stays as it is).
