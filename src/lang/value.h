@@ -359,17 +359,10 @@ struct Environment : Obj {
 // different ways.
 class PropertyCache {
   public:
-    template <class Key> Value* find(Environment* t, const Key& key) {
-        Way& w = ways_[t->serial & (kWays - 1)];
-        if (t->serial == w.serial && t->erasuresOf(w.index) == w.erasures) return w.slot;
-        Value* v = t->find(key);
-        if (v) {
-            w.index = Environment::isIndexKey(text(key));
-            w.serial = t->serial;
-            w.erasures = t->erasuresOf(w.index);
-            w.slot = v;
-        }
-        return v;
+    template <class Key> [[gnu::always_inline]] Value* find(Environment* t, const Key& key) {
+        // The table seen last first: most sites only ever see one.
+        if (t->serial == serial_ && t->erasuresOf(index_) == erasures_) return slot_;
+        return findOther(t, key);
     }
 
     // The caller erased some other entry of `t`: the remembered one is still
@@ -377,6 +370,7 @@ class PropertyCache {
     void keep(Environment* t) {
         Way& w = ways_[t->serial & (kWays - 1)];
         if (t->serial == w.serial) w.erasures = t->erasuresOf(w.index);
+        if (t->serial == serial_) erasures_ = t->erasuresOf(index_);
     }
 
   private:
@@ -389,6 +383,28 @@ class PropertyCache {
     };
     static const std::string& text(const std::string& key) { return key; }
     static const std::string& text(const HashedKey& key) { return *key.text; }
+
+    template <class Key> [[gnu::noinline]] Value* findOther(Environment* t, const Key& key) {
+        Way& w = ways_[t->serial & (kWays - 1)];
+        if (t->serial != w.serial || t->erasuresOf(w.index) != w.erasures) {
+            Value* v = t->find(key);
+            if (!v) return nullptr;
+            w.index = Environment::isIndexKey(text(key));
+            w.serial = t->serial;
+            w.erasures = t->erasuresOf(w.index);
+            w.slot = v;
+        }
+        serial_ = w.serial;
+        erasures_ = w.erasures;
+        index_ = w.index;
+        slot_ = w.slot;
+        return slot_;
+    }
+
+    uint64_t serial_ = 0;
+    uint32_t erasures_ = 0;
+    bool index_ = false;
+    Value* slot_ = nullptr;
     Way ways_[kWays];
 };
 
