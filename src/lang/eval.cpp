@@ -52,24 +52,66 @@ double VarAccess::number() {
     missingName(this);
 }
 
+static const std::string settersKey = "__setters";
+
 Value PropAccess::eval() {
     Value hold;
     const Value& o = peek(object.get(), hold);
     if (o.type == ValueType::Table) {
-        if (Value* v = cache.find(static_cast<Environment*>(o.obj), property)) return *v;
+        if (Value* v = cache.find(static_cast<Environment*>(o.obj), key)) return *v;
     } else if (o.isVector() && property.size() == 1) {
         char c = property[0];
         if (c == 'x') return Value::number(o.x());
         if (c == 'y') return Value::number(o.y());
         if (c == 'z' && !o.is(ValueType::Vector2)) return Value::number(o.z());
     } else if (Environment* t = o.env()) {
-        if (Value* v = cache.find(t, property)) return *v;
+        if (Value* v = cache.find(t, key)) return *v;
     }
     mark();
     error("Invalid property access " + property);
 }
 
+TableNode::TableNode(std::vector<std::pair<std::string, NodePtr>> e) : entries(std::move(e)) {
+    if (entries.empty() || entries.size() > kMaxShaped) return;
+    auto shape = std::make_unique<Environment::Entries>();
+    for (auto& [key, node] : entries) {
+        // Index keys and "length" take the array part's way, "__setters"
+        // marks the table; a name given twice is stored twice.
+        if (Environment::isIndexKey(key) || key == "length" || key == settersKey ||
+            shape->count(key))
+            return;
+        (*shape)[key];
+    }
+    for (auto& entry : *shape) {
+        uint32_t i = 0;
+        while (entries[i].first != entry.first)
+            ++i;
+        order_.push_back(i);
+    }
+    shape_ = std::move(shape);
+}
+
 Value TableNode::eval() {
+    if (shape_) {
+        // Values are worked out in the literal's order, as before, into
+        // places made only as they are needed.
+        struct Staged {
+            alignas(Value) unsigned char bytes[kMaxShaped * sizeof(Value)];
+            size_t count = 0;
+            Value* values() { return reinterpret_cast<Value*>(bytes); }
+            ~Staged() {
+                for (size_t i = 0; i < count; ++i)
+                    values()[i].~Value();
+            }
+        } staged;
+        for (auto& entry : entries) {
+            new (staged.values() + staged.count) Value(valueOf(entry.second.get()));
+            ++staged.count;
+        }
+        Value t = Value::newTable();
+        t.env()->fillFrom(*shape_, order_.data(), staged.values());
+        return t;
+    }
     Value t = Value::newTable();
     for (auto& [key, node] : entries)
         t.env()->set(key, valueOf(node.get()));
@@ -85,8 +127,6 @@ Value VarDeclNode::eval() {
 void VarDeclNode::exec() {
     bindings().define(name, valueOf(value.get()));
 }
-
-static const std::string settersKey = "__setters";
 
 AssignNode::AssignNode(NodePtr t, NodePtr v)
     : target(std::move(t)), value(std::move(v)), var_(dynamic_cast<VarAccess*>(target.get())),
@@ -113,7 +153,7 @@ template <bool Wanted> Value AssignNode::store(Value v) {
         Value keep = t; // the setter may run any code
         if (runSetter(table, v, result)) return result;
     }
-    if (Value* slot = store_.find(table, prop_->property)) {
+    if (Value* slot = store_.find(table, prop_->key)) {
         *slot = Wanted ? Value(v) : std::move(v);
         return v;
     }

@@ -62,6 +62,7 @@ class PropAccess : public Node {
   public:
     NodePtr object;
     std::string property;
+    HashedKey key{property};
     PropAccess(NodePtr o, std::string p) : object(std::move(o)), property(std::move(p)) {
         pure = object->pure;
     }
@@ -118,8 +119,15 @@ class UnaryOp : public Node {
 class TableNode : public Node {
   public:
     std::vector<std::pair<std::string, NodePtr>> entries;
-    explicit TableNode(std::vector<std::pair<std::string, NodePtr>> e) : entries(std::move(e)) {}
+    explicit TableNode(std::vector<std::pair<std::string, NodePtr>> e);
     Value eval() override;
+
+  private:
+    // A literal of up to kMaxShaped distinct plain names copies the map its
+    // names make, made once here, instead of hashing and inserting each.
+    static constexpr size_t kMaxShaped = 32;
+    std::unique_ptr<Environment::Entries> shape_;
+    std::vector<uint32_t> order_; // literal entry of each map entry, in map order
 };
 
 class VarDeclNode : public Node {

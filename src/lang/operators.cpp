@@ -421,7 +421,7 @@ template <BinKind K, bool OnProperty> class UpdateNode final : public AssignNode
             if (!t || t->type != ValueType::Table) return nullptr;
             auto* table = static_cast<Environment*>(t->obj);
             if (table->hasSetters) return nullptr;
-            return entry_.find(table, prop_->property);
+            return entry_.find(table, prop_->key);
         } else {
             return bindings().lookup(var_->name);
         }

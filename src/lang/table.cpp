@@ -159,6 +159,15 @@ void Environment::set(const std::string& key, Value v) {
     variables_[key] = std::move(v);
 }
 
+void Environment::fillFrom(const Entries& shape, const uint32_t* order, Value* values) {
+    Entries copy(shape);
+    size_t i = 0;
+    for (auto& entry : copy)
+        entry.second = std::move(values[order[i++]]);
+    variables_.swap(copy);
+    fresh_ = false;
+}
+
 void Environment::setIndex(int64_t i, Value v) {
     if ((fresh_ || array_) && storeIndex(i, v)) return;
     set(indexKey(i), std::move(v));

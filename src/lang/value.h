@@ -228,6 +228,46 @@ struct Value {
 // The decimal text of an array index, the key it is stored under.
 std::string indexKey(int64_t i);
 
+// A property name with its hash worked out once, where the property is
+// parsed: a lookup with it skips hashing and compares text only on the
+// entry whose hash matches.
+struct HashedKey {
+    const std::string* text;
+    size_t hash;
+    explicit HashedKey(const std::string& s) : text(&s), hash(std::hash<std::string>{}(s)) {}
+};
+
+// The table map's hash and equality: std::hash of the text, so entries
+// land in the buckets (and so the order) they always did, and a HashedKey
+// can be looked up without making a string.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(const std::string& s) const { return std::hash<std::string>{}(s); }
+    size_t operator()(const HashedKey& k) const { return k.hash; }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(const std::string& a, const std::string& b) const { return same(a, b); }
+    bool operator()(const HashedKey& a, const std::string& b) const { return same(*a.text, b); }
+    bool operator()(const std::string& a, const HashedKey& b) const { return same(a, *b.text); }
+    // Property names are short: comparing them here beats a call to memcmp.
+    static bool same(const std::string& a, const std::string& b) {
+        size_t n = a.size();
+        if (n != b.size()) return false;
+        const char *p = a.data(), *q = b.data();
+        if (n > 16) return a == b;
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
+    }
+};
+#ifdef __GLIBCXX__
+// libstdc++ keeps each entry's hash beside it for a hash it thinks slow, as
+// it did for std::hash<std::string>: compared before the text, and kept
+// the same so that the map behaves exactly as before.
+template <> struct std::__is_fast_hash<KeyHash> : std::false_type {};
+#endif
+
 // A table. Entries live in a standard hash map, so tables list their
 // entries in that map's own order, never sorted.
 //
@@ -241,9 +281,8 @@ struct Environment : Obj {
     // fills the padding at the end of Obj: a table stays at 112 bytes, in
     // glibc's fast bins (up to 120), which binary-trees feels.
     uint32_t gcRefs = 0;
-    using Entries =
-        std::unordered_map<std::string, Value, std::hash<std::string>, std::equal_to<std::string>,
-                           PoolAllocator<std::pair<const std::string, Value>>>;
+    using Entries = std::unordered_map<std::string, Value, KeyHash, KeyEqual,
+                                       PoolAllocator<std::pair<const std::string, Value>>>;
     // Entries stay where they are until erased, so a lookup site may keep a
     // pointer to one while the table's serial and erase count are unchanged.
     // Keys that start with a digit (array indexes) are counted apart, so
@@ -267,6 +306,12 @@ struct Environment : Obj {
         auto it = variables_.find(key);
         return it == variables_.end() ? nullptr : &it->second;
     }
+    Value* find(const HashedKey& key) {
+        if (array_) [[unlikely]]
+            return findInArray(*key.text);
+        auto it = variables_.find(key);
+        return it == variables_.end() ? nullptr : &it->second;
+    }
     Value* findIndex(int64_t i);
     void set(const std::string& key, Value v);
     void setIndex(int64_t i, Value v);
@@ -280,6 +325,12 @@ struct Environment : Obj {
         if (array_) spill();
         return variables_;
     }
+
+    // Fills a table that has had nothing stored yet with a copy of `shape`,
+    // a map of named (non-index, non-"length") keys made by inserting them
+    // in order: the copy lists its entries as the same inserts would have.
+    // The i-th entry in the map's order takes values[order[i]].
+    void fillFrom(const Entries& shape, const uint32_t* order, Value* values);
 
     // Calls `visit` with each table an entry holds, once per entry, without
     // changing anything (the array part stays as it is).
@@ -303,32 +354,60 @@ struct Environment : Obj {
     bool fresh_ = true; // nothing was ever stored
 };
 
-// Remembers where a property lookup last found its entry.
+// Remembers where a property lookup found its entry in the last few
+// tables it saw. A site such as `e.x` in a loop over many tables, or `a.x`
+// with `a` any of a handful of bodies, sees each table under its own
+// serial; tables made one after another get neighbouring serials and so
+// different ways.
 class PropertyCache {
   public:
-    Value* find(Environment* t, const std::string& key) {
+    template <class Key> [[gnu::always_inline]] Value* find(Environment* t, const Key& key) {
+        // The table seen last first: most sites only ever see one.
         if (t->serial == serial_ && t->erasuresOf(index_) == erasures_) return slot_;
-        Value* v = t->find(key);
-        if (v) {
-            index_ = Environment::isIndexKey(key);
-            serial_ = t->serial;
-            erasures_ = t->erasuresOf(index_);
-            slot_ = v;
-        }
-        return v;
+        return findOther(t, key);
     }
 
     // The caller erased some other entry of `t`: the remembered one is still
     // where it was.
     void keep(Environment* t) {
+        Way& w = ways_[t->serial & (kWays - 1)];
+        if (t->serial == w.serial) w.erasures = t->erasuresOf(w.index);
         if (t->serial == serial_) erasures_ = t->erasuresOf(index_);
     }
 
   private:
+    static constexpr unsigned kWays = 8;
+    struct Way {
+        uint64_t serial = 0;
+        Value* slot = nullptr;
+        uint32_t erasures = 0;
+        bool index = false;
+    };
+    static const std::string& text(const std::string& key) { return key; }
+    static const std::string& text(const HashedKey& key) { return *key.text; }
+
+    template <class Key> [[gnu::noinline]] Value* findOther(Environment* t, const Key& key) {
+        Way& w = ways_[t->serial & (kWays - 1)];
+        if (t->serial != w.serial || t->erasuresOf(w.index) != w.erasures) {
+            Value* v = t->find(key);
+            if (!v) return nullptr;
+            w.index = Environment::isIndexKey(text(key));
+            w.serial = t->serial;
+            w.erasures = t->erasuresOf(w.index);
+            w.slot = v;
+        }
+        serial_ = w.serial;
+        erasures_ = w.erasures;
+        index_ = w.index;
+        slot_ = w.slot;
+        return slot_;
+    }
+
     uint64_t serial_ = 0;
     uint32_t erasures_ = 0;
     bool index_ = false;
     Value* slot_ = nullptr;
+    Way ways_[kWays];
 };
 
 inline Value NativeObj::call(Args args) {

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -155,6 +156,51 @@ TEST(TableOrder, ElementsStayPutWhileTheArrayGrows) {
         twin.append(i);
     EXPECT_EQ(first, twin.env().find("0"));
     EXPECT_EQ(first->num(), 42);
+}
+
+// The table map hashes with KeyHash so that pre-hashed property names can
+// be looked up; it must still list entries exactly as a map with the
+// standard string hash does, through growth, erasures and re-insertions.
+TEST(TableOrder, EntriesListLikeAStandardStringMap) {
+    std::unordered_map<std::string, Value> plain;
+    Map entries;
+    std::mt19937 rng(11);
+    auto check = [&] {
+        std::vector<std::string> a, b;
+        for (auto& entry : plain)
+            a.push_back(entry.first);
+        for (auto& entry : entries)
+            b.push_back(entry.first);
+        ASSERT_EQ(a, b);
+    };
+    for (int step = 0; step < 20000; ++step) {
+        // Short names like script properties, and some long ones.
+        unsigned r = rng();
+        std::string key =
+            (r % 5 == 0 ? "a_rather_long_property_name_" : "k") + std::to_string(r % 700);
+        if (rng() % 3 == 0) {
+            plain.erase(key);
+            entries.erase(key);
+        } else {
+            plain[key] = Value::number(step);
+            entries[key] = Value::number(step);
+        }
+        if (step % 97 == 0) check();
+        if (step == 12000) {
+            plain.clear();
+            entries.clear();
+        }
+    }
+    check();
+    // A pre-hashed lookup finds what the text finds.
+    for (auto& entry : plain) {
+        HashedKey hashed(entry.first);
+        auto it = entries.find(hashed);
+        ASSERT_NE(it, entries.end());
+        EXPECT_TRUE(valuesEqual(it->second, entry.second));
+    }
+    std::string missing = "not_there";
+    EXPECT_EQ(entries.find(HashedKey(missing)), entries.end());
 }
 
 } // namespace
