@@ -11,7 +11,9 @@ dynamic scoping, recursion, tables and properties, loops with break and
 continue, and errors. Each interpreter runs in its own copy of the files, so
 scripts that write files cannot disturb each other. A script whose output
 differs between two runs of NEW alone (random numbers, clocks) is listed as
-unstable, not as a difference. Exit status 0 when nothing differs."""
+unstable, and one where both end in the same stack-overflow line after the
+same output, one of them printing more first, as deeper: neither counts as a
+difference. Exit status 0 when nothing differs."""
 import argparse
 import concurrent.futures
 import os
@@ -209,6 +211,20 @@ def run(krin, cwd, rel, timeout):
         return "timeout", b"", b""
 
 
+def deeper(a, b):
+    """Both runs end in the same stack-overflow line, and the one with more
+    output only printed more before it: runaway recursion that got deeper
+    on a build that spends less stack a level."""
+    (sa, oa, ea), (sb, ob, eb) = a, b
+    la, lb = oa.splitlines(), ob.splitlines()
+    if sa != sb or ea != eb or not la or not lb or la[-1] != lb[-1]:
+        return False
+    if not la[-1].startswith(b"error: stack overflow!"):
+        return False
+    short, long = sorted([la[:-1], lb[:-1]], key=len)
+    return long[:len(short)] == short
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("new")
@@ -252,9 +268,11 @@ def main():
                 return job, "same", a
             if run(new, tn, rel, opts.timeout) != a:
                 return job, "unstable", a
+            if deeper(a, b):
+                return job, "deeper", a
             return job, "differs", (a, b)
 
-        counts = {"same": 0, "unstable": 0, "differs": 0}
+        counts = {"same": 0, "unstable": 0, "deeper": 0, "differs": 0}
         statuses = {}
         with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
             for (label, rel, _, _), verdict, detail in pool.map(check, jobs):
@@ -263,8 +281,8 @@ def main():
                     key = "error" if detail[0] == 1 else str(detail[0])
                     statuses[(label == "generated", key)] = \
                         statuses.get((label == "generated", key), 0) + 1
-                elif verdict == "unstable":
-                    print(f"unstable: {label}/{rel}")
+                elif verdict in ("unstable", "deeper"):
+                    print(f"{verdict}: {label}/{rel}")
                 else:
                     (sa, oa, ea), (sb, ob, eb) = detail
                     print(f"DIFFERS: {label}/{rel}")
@@ -272,7 +290,8 @@ def main():
                     print(f"  old: status {sb}, stdout {ob[-300:]!r}, stderr {eb[-200:]!r}")
         gen = ", ".join(f"{k}: {n}" for (g, k), n in sorted(statuses.items()) if g)
         print(f"{len(jobs)} scripts ({opts.generated} generated: {gen or 'none same'}): "
-              f"{counts['same']} same, {counts['differs']} differ, {counts['unstable']} unstable")
+              f"{counts['same']} same, {counts['differs']} differ, {counts['unstable']} unstable, "
+              f"{counts['deeper']} deeper")
         return 1 if counts["differs"] else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

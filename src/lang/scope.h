@@ -68,8 +68,15 @@ class Bindings {
     void noteGlobal(Symbol s, Value* slot) {
         if (s < cells_.size()) cells_[s].global = slot;
     }
-    void define(Symbol s, Value v) {
+    // Out of line: a `var` statement on a recursion's path keeps its frame
+    // small.
+    [[gnu::noinline]] void define(Symbol s, Value&& v) {
         if (depth_ == base_) {
+            // Already a global: its cell points at the root's slot.
+            if (Value* slot = cells_[s].global) {
+                *slot = std::move(v);
+                return;
+            }
             root_->define(s, std::move(v));
             return;
         }
