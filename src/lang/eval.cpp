@@ -326,7 +326,7 @@ class ArgBuffer {
 } // namespace
 
 // Evaluates the arguments of a script call onto the argument stack.
-[[gnu::noinline]] static void pushArgs(const NodeList& args) {
+[[gnu::always_inline]] static inline void pushArgs(const NodeList& args) {
     ArgMark mark;
     for (const NodePtr& arg : args)
         theArgs.s.push(valueOf(arg.get()));

@@ -146,8 +146,11 @@ class Bindings {
     uint32_t depth_ = 0;
     uint32_t base_ = 0; // depth at which the current chain starts
 
+    // Out of line: it keeps the frames of the calls that bind small.
+    [[gnu::noinline]] void growSaved() { saved_.resize(saved_.size() * 2 + 64); }
     void save(Symbol s, Cell& c) {
-        if (savedCount_ == saved_.size()) saved_.resize(saved_.size() * 2 + 64);
+        if (savedCount_ == saved_.size()) [[unlikely]]
+            growSaved();
         Saved& top = saved_[savedCount_++];
         top.sym = s;
         top.owner = c.owner;
