@@ -11,6 +11,8 @@ packages=(
     cmake ninja-build gcc g++ clang libclang-rt-14-dev pkg-config clang-format
     # tests
     googletest libgtest-dev libgmock-dev lua5.4 python3 curl
+    # bench comparisons: LuaJIT run as an interpreter, and a JSON module for Lua
+    luajit lua-cjson
     # fetching and building raylib from Debian's source package
     dpkg-dev xz-utils ca-certificates debian-archive-keyring
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
