@@ -302,7 +302,7 @@ class ArgBuffer {
     }
     ArgBuffer(const ArgBuffer&) = delete;
     ArgBuffer& operator=(const ArgBuffer&) = delete;
-    void push(Value v) { new (&data_[size_++]) Value(std::move(v)); }
+    void push(Value&& v) { new (&data_[size_++]) Value(std::move(v)); }
     Args args() { return Args(data_, size_); }
 
   private:
@@ -314,13 +314,25 @@ class ArgBuffer {
 
 // Calls anything but a script function; kept apart so that its argument
 // buffer is not part of every script call level's frame.
-[[gnu::noinline]] Value callOther(const Value& c, const NodeList& args, const Node* call) {
+[[gnu::noinline]] Value callOther(const Value& callee, const NodeList& args, const Node* call) {
+    Value c = callee; // an argument may rebind the callee's name
     ArgBuffer buf(args.size());
     for (const NodePtr& arg : args)
         buf.push(valueOf(arg.get()));
     call->mark();
     if (c.type == ValueType::Native) return c.nativeObj()->call(buf.args());
     return callValue(c, buf.args());
+}
+
+// Calls a native with the arguments in a buffer on the native stack; kept
+// out of the call node for the same reason.
+[[gnu::noinline]] Value callNative(NativeObj* f, const NodeList& args, const Node* call) {
+    Ref<NativeObj> keep(f); // an argument may rebind the callee's name
+    ArgBuffer buf(args.size());
+    for (const NodePtr& arg : args)
+        buf.push(valueOf(arg.get()));
+    call->mark();
+    return f->call(buf.args());
 }
 
 } // namespace
@@ -337,10 +349,12 @@ Value CallExpr::eval() {
     Ref<FunctionObj> fn; // the arguments or the body may rebind the callee's name
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
-        if (c.type != ValueType::Function) return callOther(Value(c), args, this);
+        if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
+        if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
     } else {
         Value c = callee->eval();
+        if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
         if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
     }
