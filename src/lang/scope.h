@@ -88,6 +88,11 @@ class Bindings {
         if (c.owner != depth_) {
             save(s, c);
             c.owner = depth_;
+            // save() left null behind: nothing to drop.
+            c.value.type = v.type;
+            c.value.len = v.len;
+            c.value.n = v.n;
+            return;
         }
         c.value = Value::adopt(v);
     }
