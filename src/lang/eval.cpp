@@ -427,7 +427,8 @@ void WhileNode::exec() {
     }
 }
 
-template <bool Wanted> Value ForNode::run() {
+// Inlined into eval and exec: one frame less for recursion through a loop.
+template <bool Wanted> [[gnu::always_inline]] inline Value ForNode::run() {
     LocalScope scope;
     if (init) {
         init->exec();
