@@ -294,7 +294,10 @@ namespace {
 // Arguments live on the native stack; only as many as the call has are made.
 class ArgBuffer {
   public:
-    explicit ArgBuffer(size_t n) : data_(n <= 4 ? reinterpret_cast<Value*>(raw_) : heap(n)) {}
+    // Room for the natives with many arguments (checkAABB's eight) without
+    // a heap block per call.
+    static constexpr size_t inPlace = 8;
+    explicit ArgBuffer(size_t n) : data_(n <= inPlace ? reinterpret_cast<Value*>(raw_) : heap(n)) {}
     ~ArgBuffer() {
         for (size_t i = 0; i < size_; ++i)
             data_[i].~Value();
@@ -307,7 +310,7 @@ class ArgBuffer {
 
   private:
     static Value* heap(size_t n) { return static_cast<Value*>(::operator new(n * sizeof(Value))); }
-    alignas(Value) unsigned char raw_[4 * sizeof(Value)];
+    alignas(Value) unsigned char raw_[inPlace * sizeof(Value)];
     Value* data_;
     size_t size_ = 0;
 };
