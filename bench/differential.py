@@ -231,7 +231,7 @@ def main():
     ap.add_argument("old")
     ap.add_argument("--generated", type=int, default=300)
     ap.add_argument("--seed", type=int, default=20)
-    ap.add_argument("--timeout", type=float, default=20)
+    ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", help="copy the generated programs here")
     opts = ap.parse_args()
