@@ -14,7 +14,7 @@ print("stretch tree of depth " .. stretch .. " check: " .. check(bottomUp(stretc
 local longLived = bottomUp(maxDepth)
 local depth = 4
 while depth <= maxDepth do
-  local iterations = 1 << (maxDepth - depth + 4)
+  local iterations = math.floor(2 ^ (maxDepth - depth + 4))
   local sum = 0
   local i = 0
   while i < iterations do
