@@ -1,9 +1,11 @@
 #include "lang/call_trace.h"
 #include "lang/symbols.h"
 #include "lang/value.h"
+#include "runner/error.h"
 #include "runner/script.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 
@@ -65,7 +67,16 @@ bool isPrelude(const SourceFile* file) {
 const SourceFile* fileOf(const CallFrame* frame) {
     if (!frame) return rootSource;
     if (frame->fn) return frame->fn->source;
-    return reinterpret_cast<const TopLevelRun*>(frame)->file;
+    return frame->file;
+}
+
+// The frame below `frame`, or null past the oldest.
+const CallFrame* callerOf(const CallFrame* frame) {
+    return frame > callFrames.data ? frame - 1 : nullptr;
+}
+
+const CallFrame* innermostFrame() {
+    return callFrames.top ? callFrames.data + callFrames.top - 1 : nullptr;
 }
 
 std::string where(int line, int col, const SourceFile* file) {
@@ -90,13 +101,21 @@ const SourceFile* keepSource(const std::string& path, const std::string& text) {
     return last;
 }
 
+void CallFrames::grow() {
+    uint32_t bigger = capacity ? capacity * 2 : 64;
+    auto* moved = static_cast<CallFrame*>(std::realloc(data, bigger * sizeof(CallFrame)));
+    if (!moved) outOfMemory();
+    data = moved;
+    capacity = bigger;
+}
+
 void writeCallTrace(int line, int col) {
-    if (const SourceFile* file = fileOf(topFrame)) writeCaret(file, line, col);
+    if (const SourceFile* file = fileOf(innermostFrame())) writeCaret(file, line, col);
     // Each line names the code that runs at a position: the function, or a
     // file's top level, which called the next one in.
     int written = 0, rest = 0;
     bool innermost = true;
-    const CallFrame* frame = topFrame;
+    const CallFrame* frame = innermostFrame();
     for (;;) {
         if (written == shownCalls && !innermost) {
             ++rest; // past the shown lines, every frame is one more line
@@ -118,7 +137,7 @@ void writeCallTrace(int line, int col) {
         if (!frame) break;
         line = frame->line;
         col = frame->col;
-        frame = frame->prev;
+        frame = callerOf(frame);
         innermost = false;
     }
     if (rest > 0) std::fprintf(stderr, "  ...and %d more\n", rest);

@@ -1,7 +1,9 @@
 #pragma once
 // The calls active at any moment, kept so an error can say where it came
-// from. A call costs one frame on the native stack, linked on entry and
-// unlinked on exit; nothing more is done until an error is reported.
+// from. A call pushes one frame on entry and pops it on exit; nothing more is
+// done until an error is reported. Frames live off the native stack, which
+// deep script recursion needs for itself.
+#include <cstdint>
 #include <string>
 
 struct FunctionObj;
@@ -13,15 +15,31 @@ struct SourceFile {
 };
 
 // One active call of a script function, or the top level of a module or
-// loaded script (`fn` null, in a TopLevelRun). `line` and `col` are where it
+// loaded script (`fn` null, `file` its file). `line` and `col` are where it
 // was called.
 struct CallFrame {
     const FunctionObj* fn;
-    CallFrame* prev;
+    const SourceFile* file;
     int line, col;
 };
 
-inline CallFrame* topFrame = nullptr;
+// The active frames, oldest first.
+struct CallFrames {
+    CallFrame* data = nullptr;
+    uint32_t top = 0, capacity = 0;
+    void push(const CallFrame& frame) {
+        if (top == capacity) [[unlikely]]
+            grow();
+        data[top++] = frame;
+    }
+    void grow();
+};
+inline CallFrames callFrames;
+
+inline uint32_t activeCallCount() {
+    return callFrames.top;
+}
+
 // The file whose top level runs when no frame is active (the prelude, then
 // the main script), and the one being parsed, which functions declared in it
 // remember.
@@ -31,30 +49,25 @@ inline const SourceFile* parsingSource = nullptr;
 // Keeps the text of a file: the same path and text give the same entry.
 const SourceFile* keepSource(const std::string& path, const std::string& text);
 
-// Links a call's frame for its lifetime, called from the position the error
+// Keeps a call's frame for its lifetime, called from the position the error
 // line would name.
 class ActiveCall {
   public:
-    ActiveCall(const FunctionObj* fn, int line, int col) : frame_{fn, topFrame, line, col} {
-        topFrame = &frame_;
+    ActiveCall(const FunctionObj* fn, int line, int col) {
+        callFrames.push(CallFrame{fn, nullptr, line, col});
     }
-    ~ActiveCall() { topFrame = frame_.prev; }
+    ~ActiveCall() { --callFrames.top; }
     ActiveCall(const ActiveCall&) = delete;
     ActiveCall& operator=(const ActiveCall&) = delete;
-
-  private:
-    CallFrame frame_;
 };
 
 // The same for the top level of a module or loaded script.
-struct TopLevelRun {
-    CallFrame frame; // first, so a frame without a function leads here
-    const SourceFile* file;
-    TopLevelRun(const SourceFile* f, int line, int col)
-        : frame{nullptr, topFrame, line, col}, file(f) {
-        topFrame = &frame;
+class TopLevelRun {
+  public:
+    TopLevelRun(const SourceFile* file, int line, int col) {
+        callFrames.push(CallFrame{nullptr, file, line, col});
     }
-    ~TopLevelRun() { topFrame = frame.prev; }
+    ~TopLevelRun() { --callFrames.top; }
     TopLevelRun(const TopLevelRun&) = delete;
     TopLevelRun& operator=(const TopLevelRun&) = delete;
 };

@@ -3,6 +3,7 @@
 #include "runner/error.h"
 
 #include <cstdint>
+#include <cstring>
 
 Signal pendingSignal = Signal::None;
 Value returnValue;
@@ -120,7 +121,7 @@ Value TableNode::eval() {
 
 Value VarDeclNode::eval() {
     Value v = valueOf(value.get());
-    bindings().define(name, v);
+    bindings().define(name, Value(v));
     return v;
 }
 
@@ -212,90 +213,125 @@ FuncDeclNode::FuncDeclNode(const std::string& n, std::vector<std::string> params
 
 Value FuncDeclNode::eval() {
     Value f = Value::function(function.get());
-    bindings().define(name, f);
+    bindings().define(name, Value(f));
     return f;
 }
 
-// A body's value is its last statement's. A `return` there, or a guard
-// `if c { return v }` anywhere, gives its value without raising the signal.
-static Value runFunctionBody(FunctionObj* fn) {
-    if (fn->body.empty()) return Value();
-    for (const FunctionObj::Step& step : fn->steps) {
-        if (step.guard) {
-            if (step.guard->test()) return step.guardValue ? valueOf(step.guardValue) : Value();
-            continue;
-        }
-        step.node->exec();
-        if (pendingSignal != Signal::None) return Value();
-    }
-    if (fn->endsInReturn) return fn->returnTail ? valueOf(fn->returnTail) : Value();
-    return fn->body.back()->eval();
-}
-
-// Runs a function in a new scope whose parameters `bind` binds.
-template <class Bind> static Value invoke(FunctionObj* fn, Bind&& bind) {
-    KRIN_SPEND_FUEL();
-    CallDepthGuard depth("stack overflow! ur recursion went too deep bruh");
-    collectCyclesIfDue();
-    ActiveCall active(fn, currentLine, currentCol);
-    LocalScope scope;
-    bind(fn->params.size());
-    Value result;
-    try {
-        result = runFunctionBody(fn);
-    } catch (ReturnException& r) {
-        return std::move(r.value);
-    }
-    switch (pendingSignal) {
-    case Signal::None: return result;
-    case Signal::Return: pendingSignal = Signal::None; return std::move(returnValue);
-#ifdef __EMSCRIPTEN__
-    // The web build catches no exceptions (catching costs 4-14x there): a break or continue
-    // stays pending for the caller's loop, or the top level, as each statement checks it.
-    default: return Value();
-#else
-    default: throwPendingSignal();
-#endif
-    }
-}
-
-static Value callFunction(FunctionObj* fn, Args args) {
-    return invoke(fn, [&](size_t params) {
-        size_t bound = std::min(params, args.size());
-        for (size_t i = 0; i < bound; ++i)
-            bindings().bindLocal(fn->params[i], std::move(args[i])); // the caller is done with them
-    });
-}
-
+// The values of the arguments of script calls wait here, off the native
+// stack, between being evaluated and being bound to the parameters: a
+// script call level then costs the native stack only a few small frames.
 namespace {
-// The arguments of a short call to a script function, held as raw values
-// until they move into the parameters; those left over (more arguments
-// than parameters, or an error halfway) are dropped at the end.
-struct RawArgs {
-    static constexpr size_t capacity = 4;
-    RawValue values[capacity];
-    size_t made = 0, taken = 0;
-    RawArgs() = default;
-    RawArgs(const RawArgs&) = delete;
-    RawArgs& operator=(const RawArgs&) = delete;
-    ~RawArgs() {
-        for (size_t i = taken; i < made; ++i)
-            Value::adopt(values[i]);
+struct ArgStack {
+    RawValue* data = nullptr;
+    uint32_t top = 0, capacity = 0;
+    void push(Value&& v) {
+        if (top == capacity) [[unlikely]]
+            grow();
+        data[top++] = v.take();
+    }
+    [[gnu::noinline]] void grow() {
+        capacity = capacity * 2 + 64;
+        auto* bigger = static_cast<RawValue*>(::operator new(capacity * sizeof(RawValue)));
+        if (top) std::memcpy(static_cast<void*>(bigger), data, top * sizeof(RawValue));
+        ::operator delete(data);
+        data = bigger;
+    }
+    // Drops the values from `mark` up.
+    [[gnu::noinline]] void dropTo(uint32_t mark) {
+        while (top > mark)
+            Value::adopt(data[--top]);
+    }
+};
+// Never destroyed: error() exits in the middle of a run.
+union ArgStackHolder {
+    ArgStack s;
+    constexpr ArgStackHolder() : s() {}
+    ~ArgStackHolder() {}
+};
+constinit ArgStackHolder theArgs;
+
+// Drops what an exception leaves of a call's arguments (a callee's `break`
+// thrown out of an argument, say).
+struct ArgMark {
+    uint32_t mark = theArgs.s.top;
+    ~ArgMark() {
+        if (theArgs.s.top > mark) [[unlikely]]
+            theArgs.s.dropTo(mark);
     }
 };
 } // namespace
 
-static Value callShort(FunctionObj* fn, const NodeList& args, const Node* call) {
-    RawArgs raw;
-    for (const NodePtr& arg : args)
-        raw.values[raw.made++] = valueOf(arg.get()).take();
-    call->mark();
-    return invoke(fn, [&](size_t params) {
-        size_t bound = std::min(params, raw.made);
-        for (size_t i = 0; i < bound; ++i)
-            bindings().bindRaw(fn->params[i], raw.values[i]);
-        raw.taken = bound;
-    });
+// Binds the function's parameters to the `count` values on top of the
+// argument stack and pops them; extra ones are dropped.
+[[gnu::noinline]] static void bindArgs(FunctionObj* fn, uint32_t count) {
+    ArgStack& st = theArgs.s;
+    uint32_t base = st.top - count;
+    size_t bound = std::min<size_t>(fn->params.size(), count);
+    for (size_t i = 0; i < bound; ++i)
+        bindings().bindRaw(fn->params[i], st.data[base + i]);
+    if (bound < count) st.dropTo(base + static_cast<uint32_t>(bound));
+    st.top = base;
+}
+
+[[gnu::noinline, gnu::cold]] static void tooDeep() {
+    error("stack overflow! ur recursion went too deep bruh");
+}
+
+// What a body left pending when it stopped early.
+[[gnu::noinline]] static Value takeSignal() {
+    if (pendingSignal == Signal::Return) {
+        pendingSignal = Signal::None;
+        return std::move(returnValue);
+    }
+#ifdef __EMSCRIPTEN__
+    // The web build catches no exceptions (catching costs 4-14x there): a break or continue
+    // stays pending for the caller's loop, or the top level, as each statement checks it.
+    return Value();
+#else
+    throwPendingSignal();
+#endif
+}
+
+// Runs a function in a new scope whose parameters are the `count` values on
+// top of the argument stack. Inlined into the call node, so that a level of
+// script recursion is one small native frame per node on its path.
+[[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count) {
+    ActiveCall active(fn, currentLine, currentCol);
+    LocalScope scope;
+    bindArgs(fn, count);
+    KRIN_SPEND_FUEL();
+    if (callTooDeep(activeCallCount())) tooDeep();
+    collectCyclesIfDue();
+    try {
+        // A body's value is its last statement's. A `return` there, or a
+        // guard `if c { return v }` anywhere, gives its value without
+        // raising the signal.
+        if (fn->body.empty()) return Value();
+        for (const FunctionObj::Step& step : fn->steps) {
+            if (step.guard) {
+                if (step.guard->test()) return step.guardValue ? valueOf(step.guardValue) : Value();
+                continue;
+            }
+            step.node->exec();
+            if (pendingSignal != Signal::None) return takeSignal();
+        }
+        if (fn->endsInReturn) return fn->returnTail ? valueOf(fn->returnTail) : Value();
+        Value result = fn->body.back()->eval();
+        if (pendingSignal == Signal::None) return result;
+        return takeSignal();
+    } catch (ReturnException& r) {
+        return std::move(r.value);
+    }
+}
+
+[[gnu::noinline]] static Value callFunction(FunctionObj* fn, Args args) {
+    {
+        ArgMark mark;
+        for (size_t i = 0; i < args.size(); ++i)
+            theArgs.s.push(std::move(args[i])); // the caller is done with them
+        mark.mark = theArgs.s.top;
+    }
+    return invoke(fn, static_cast<uint32_t>(args.size()));
 }
 
 Value callValue(const Value& callee, Args args) {
@@ -316,7 +352,10 @@ namespace {
 // Arguments live on the native stack; only as many as the call has are made.
 class ArgBuffer {
   public:
-    explicit ArgBuffer(size_t n) : data_(n <= 4 ? reinterpret_cast<Value*>(raw_) : heap(n)) {}
+    // Room for the natives with many arguments (checkAABB's eight) without
+    // a heap block per call.
+    static constexpr size_t inPlace = 8;
+    explicit ArgBuffer(size_t n) : data_(n <= inPlace ? reinterpret_cast<Value*>(raw_) : heap(n)) {}
     ~ArgBuffer() {
         for (size_t i = 0; i < size_; ++i)
             data_[i].~Value();
@@ -324,28 +363,65 @@ class ArgBuffer {
     }
     ArgBuffer(const ArgBuffer&) = delete;
     ArgBuffer& operator=(const ArgBuffer&) = delete;
-    void push(Value v) { new (&data_[size_++]) Value(std::move(v)); }
+    void push(Value&& v) { new (&data_[size_++]) Value(std::move(v)); }
     Args args() { return Args(data_, size_); }
 
   private:
     static Value* heap(size_t n) { return static_cast<Value*>(::operator new(n * sizeof(Value))); }
-    alignas(Value) unsigned char raw_[4 * sizeof(Value)];
+    alignas(Value) unsigned char raw_[inPlace * sizeof(Value)];
     Value* data_;
     size_t size_ = 0;
 };
-} // namespace
 
-Value CallExpr::eval() {
-    Value c = callee->shape == Shape::Var ? *lookupVar(callee.get()) : callee->eval();
-    if (c.type == ValueType::Function && args.size() <= RawArgs::capacity)
-        return callShort(c.functionObj(), args, this);
+// Calls anything but a script function; kept apart so that its argument
+// buffer is not part of every script call level's frame.
+[[gnu::noinline]] Value callOther(const Value& callee, const NodeList& args, const Node* call) {
+    Value c = callee; // an argument may rebind the callee's name
     ArgBuffer buf(args.size());
     for (const NodePtr& arg : args)
         buf.push(valueOf(arg.get()));
-    mark();
+    call->mark();
     if (c.type == ValueType::Native) return c.nativeObj()->call(buf.args());
-    if (c.type == ValueType::Function) return callFunction(c.functionObj(), buf.args());
     return callValue(c, buf.args());
+}
+
+// Calls a native with the arguments in a buffer on the native stack; kept
+// out of the call node for the same reason.
+[[gnu::noinline]] Value callNative(NativeObj* f, const NodeList& args, const Node* call) {
+    Ref<NativeObj> keep(f); // an argument may rebind the callee's name
+    ArgBuffer buf(args.size());
+    for (const NodePtr& arg : args)
+        buf.push(valueOf(arg.get()));
+    call->mark();
+    return f->call(buf.args());
+}
+
+} // namespace
+
+// Evaluates the arguments of a script call onto the argument stack.
+[[gnu::always_inline]] static inline void pushArgs(const NodeList& args) {
+    ArgMark mark;
+    for (const NodePtr& arg : args)
+        theArgs.s.push(valueOf(arg.get()));
+    mark.mark = theArgs.s.top;
+}
+
+Value CallExpr::eval() {
+    Ref<FunctionObj> fn; // the arguments or the body may rebind the callee's name
+    if (callee->shape == Shape::Var) {
+        const Value& c = *lookupVar(callee.get());
+        if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
+        if (c.type != ValueType::Function) return callOther(c, args, this);
+        fn = c.functionObj();
+    } else {
+        Value c = callee->eval();
+        if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
+        if (c.type != ValueType::Function) return callOther(c, args, this);
+        fn = c.functionObj();
+    }
+    pushArgs(args);
+    mark();
+    return invoke(fn.get(), static_cast<uint32_t>(args.size()));
 }
 
 Value IfNode::eval() {
@@ -412,7 +488,8 @@ void WhileNode::exec() {
     }
 }
 
-template <bool Wanted> Value ForNode::run() {
+// Inlined into eval and exec: one frame less for recursion through a loop.
+template <bool Wanted> [[gnu::always_inline]] inline Value ForNode::run() {
     LocalScope scope;
     if (init) {
         init->exec();

@@ -68,8 +68,15 @@ class Bindings {
     void noteGlobal(Symbol s, Value* slot) {
         if (s < cells_.size()) cells_[s].global = slot;
     }
-    void define(Symbol s, Value v) {
+    // Out of line: a `var` statement on a recursion's path keeps its frame
+    // small.
+    [[gnu::noinline]] void define(Symbol s, Value&& v) {
         if (depth_ == base_) {
+            // Already a global: its cell points at the root's slot.
+            if (Value* slot = cells_[s].global) {
+                *slot = std::move(v);
+                return;
+            }
             root_->define(s, std::move(v));
             return;
         }
@@ -81,6 +88,11 @@ class Bindings {
         if (c.owner != depth_) {
             save(s, c);
             c.owner = depth_;
+            // save() left null behind: nothing to drop.
+            c.value.type = v.type;
+            c.value.len = v.len;
+            c.value.n = v.n;
+            return;
         }
         c.value = Value::adopt(v);
     }
@@ -139,8 +151,11 @@ class Bindings {
     uint32_t depth_ = 0;
     uint32_t base_ = 0; // depth at which the current chain starts
 
+    // Out of line: it keeps the frames of the calls that bind small.
+    [[gnu::noinline]] void growSaved() { saved_.resize(saved_.size() * 2 + 64); }
     void save(Symbol s, Cell& c) {
-        if (savedCount_ == saved_.size()) saved_.resize(saved_.size() * 2 + 64);
+        if (savedCount_ == saved_.size()) [[unlikely]]
+            growSaved();
         Saved& top = saved_[savedCount_++];
         top.sym = s;
         top.owner = c.owner;

@@ -30,25 +30,18 @@ inline bool stackTooDeep(uintptr_t headroom = 0) {
 inline void checkStack(const char* message, uintptr_t headroom = 0) {
     if (stackTooDeep(headroom)) error(message);
 }
+// Whether a script call at `depth` active calls must stop. In a browser the
+// engine's own stack runs out long before the guard above fires (at 1,100 to
+// 3,300 script calls), so calls are counted there.
 #ifdef __EMSCRIPTEN__
-// In a browser, the engine's own stack runs out long before the guard above
-// fires (at 1,100 to 3,300 script calls), so script calls are counted there.
-inline int callDepth = 0;
-inline constexpr int maxCallDepth = 800;
-class CallDepthGuard {
-  public:
-    explicit CallDepthGuard(const char* message) {
-        if (++callDepth > maxCallDepth) error(message);
-    }
-    ~CallDepthGuard() { --callDepth; }
-    CallDepthGuard(const CallDepthGuard&) = delete;
-    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
+inline constexpr uint32_t maxCallDepth = 800;
+inline bool callTooDeep(uint32_t depth) {
+    return depth > maxCallDepth;
+}
 #else
-// Guards one script call against running out of stack.
-struct CallDepthGuard {
-    explicit CallDepthGuard(const char* message) { checkStack(message); }
-};
+inline bool callTooDeep(uint32_t) {
+    return stackTooDeep();
+}
 #endif
 // What parsing an ordinary module needs on top of where its import stands.
 inline constexpr uintptr_t parseHeadroom = 64u << 10;

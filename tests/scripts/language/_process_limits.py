@@ -4,7 +4,7 @@ running out while tables are freed, a script path that is no readable file,
 and a NUL byte in a name. Each ends with one error line and status 1, never
 a signal.
 
-Usage: _process_limits.py KRIN
+Usage: _process_limits.py KRIN [--sanitized]
 """
 import os
 import resource
@@ -72,6 +72,38 @@ def test_small_stacks(krin, work):
                   f"status {status}, output {out[:2]}")
 
 
+# Recursion through the usual shapes of a call: each reaches 30,000 levels on
+# the default 8 MB stack, and a runaway one still ends in the error line.
+RECURSIONS = [
+    ("tail call", "def f(n) { if n == 0 { return 0 } return f(n - 1) }", "f({})", "1:42"),
+    ("call in an operand", "def f(n) { if n == 0 { return 0 } return 1 + f(n - 1) }",
+     "f({})", "1:46"),
+    ("call in a var", "def f(n) { if n == 0 { return 0 } var r = f(n - 1) return r + 1 }",
+     "f({})", "1:43"),
+    ("call in a statement", "def f(n) { if n == 0 { return 0 } f(n - 1) }", "f({})", "1:35"),
+    ("method call", "def f(self, n) { if n == 0 { return 0 } return self:f(n - 1) }\n"
+     "var t = { f = f }", "t:f({})", "1:53"),
+    ("call in an if", "def f(n) { if n > 0 { f(n - 1) } }", "f({})", "1:23"),
+]
+
+
+def test_recursion_depth(krin, work, sanitized):
+    if sanitized:  # sanitizer builds spend several KB of stack a level
+        global skipped
+        skipped += len(RECURSIONS)
+        return
+    for name, define, call in ((n, d, c) for n, d, c, _ in RECURSIONS):
+        out, status = run(krin, work, f"{define}\nprint({call.format(30000)})\n",
+                          stack_kb=8192)
+        check(f"8 MB stack: 30,000 levels of {name}", status == 0 and len(out) == 1,
+              f"status {status}, output {out[:2]}")
+    for name, define, call, where in RECURSIONS:
+        out, status = run(krin, work, f"{define}\n{call.format(10**7)}\n", stack_kb=8192)
+        check(f"8 MB stack: runaway {name}",
+              out == [f"error: {RECURSION} [{where}]"] and status == 1,
+              f"status {status}, output {out[:2]}")
+
+
 def test_out_of_memory_while_freeing(krin, work):
     # Tables made until memory runs out: the error line comes, then the tables
     # are freed on the way out with no memory to spare, which must not abort.
@@ -110,10 +142,13 @@ def test_nul_in_names(krin, work):
 
 def main():
     krin = os.path.abspath(sys.argv[1])
+    sanitized = "--sanitized" in sys.argv[2:]
     for test in [test_small_stacks, test_out_of_memory_while_freeing, test_script_paths,
                  test_nul_in_names]:
         with tempfile.TemporaryDirectory() as work:
             test(krin, work)
+    with tempfile.TemporaryDirectory() as work:
+        test_recursion_depth(krin, work, sanitized)
     for f in failures:
         print(f)
     print(f"{passed} passed, {len(failures)} failed" + (f", {skipped} skipped" if skipped else ""))
