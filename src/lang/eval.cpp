@@ -73,6 +73,11 @@ Value PropAccess::eval() {
 }
 
 TableNode::TableNode(std::vector<std::pair<std::string, NodePtr>> e) : entries(std::move(e)) {
+#ifndef __GLIBCXX__
+    // Only libstdc++ is known to copy a map in its own order; elsewhere
+    // (the web's libc++) a copy may list its entries otherwise.
+    return;
+#endif
     if (entries.empty() || entries.size() > kMaxShaped) return;
     auto shape = std::make_unique<Environment::Entries>();
     for (auto& [key, node] : entries) {
