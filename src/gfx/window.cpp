@@ -6,7 +6,9 @@
 #include "gfx/images.h"
 #include "lib/platform.h"
 #include "runner/error.h"
+#include "runner/watch.h"
 
+#include <cstdint>
 #include <cstdio>
 
 RaylibState raylibState;
@@ -41,6 +43,8 @@ void openWindow() {
     }
     // Drawing into a window that never opened would crash inside raylib.
     if (!IsWindowReady()) error("couldnt open a window, is there a screen to show it on?");
+    // Under `krin --watch` a new run's window opens where the last one was.
+    if (auto at = previousWindowPosition()) SetWindowPosition(at->first, at->second);
     SetTargetFPS(hostPacesFrames() ? 0 : raylibState.fps);
     SetExitKey(raylibState.exitKey); // setExitKey may have come before the window
 }
@@ -82,11 +86,25 @@ Value raylib_clear(Args args) {
     return Value();
 }
 
+// Tells the watcher, if the run has one, where the window went.
+static void noteWindowMoves() {
+    static const bool watched = underWatcher();
+    static int lastX = INT32_MIN, lastY = INT32_MIN;
+    if (!watched) return;
+    Vector2 at = GetWindowPosition();
+    int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    if (x == lastX && y == lastY) return;
+    lastX = x;
+    lastY = y;
+    noteWindowPosition(x, y);
+}
+
 Value raylib_display(Args) {
     requireWindow();
     endCameraForFrame();
     EndDrawing();
     ++raylibState.frames;
+    noteWindowMoves();
     waitForFrame();
     keepMusicFed();
     BeginDrawing();

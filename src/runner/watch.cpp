@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 // The child appends each file it imports or loads to the file this names.
 constexpr const char* listVariable = "KRIN_WATCH_LIST";
+// A run's list also holds lines "@window X Y" for where its window went;
+// the next run finds the last of them here, as "X Y".
+constexpr const char* windowVariable = "KRIN_WATCH_WINDOW";
+constexpr const char* windowLine = "@window ";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -68,7 +72,7 @@ class Watched {
 
 // Reads the lines of the child's list that came since the last call.
 void readNewLines(const std::string& list, std::streamoff& read, Watched& watched,
-                  fs::file_time_type runStart) {
+                  fs::file_time_type runStart, std::string& windowAt) {
     std::ifstream in(list, std::ios::binary);
     if (!in) return;
     in.seekg(read);
@@ -77,7 +81,10 @@ void readNewLines(const std::string& list, std::streamoff& read, Watched& watche
         if (in.eof()) break; // a line the child is still writing
         read = in.tellg();
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) watched.add(line, runStart);
+        if (line.rfind(windowLine, 0) == 0)
+            windowAt = line.substr(std::char_traits<char>::length(windowLine));
+        else if (!line.empty())
+            watched.add(line, runStart);
     }
 }
 
@@ -111,7 +118,9 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
     // One list for the watcher's life, removed when it is stopped.
     std::optional<std::string> list = writeTemporaryFile("");
     if (list) setEnvironmentVariable(listVariable, *list);
+    std::string windowAt;
     while (stopSignal == 0) {
+        if (!windowAt.empty()) setEnvironmentVariable(windowVariable, windowAt);
         FolderWatch folders;
         Watched watched(folders);
         watched.add(path);
@@ -127,7 +136,7 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
         std::string changed;
         while (stopSignal == 0 && changed.empty()) {
             folders.wait(200);
-            if (list) readNewLines(*list, read, watched, runStart);
+            if (list) readNewLines(*list, read, watched, runStart, windowAt);
             if (running) {
                 if (std::optional<int> status = childEnded(*child)) {
                     running = false;
@@ -147,13 +156,36 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
     return 128 + stopSignal;
 }
 
-void noteLoadedFile(const std::string& path) {
+static std::FILE* watchList() {
     static std::FILE* list = [] {
         const char* name = std::getenv(listVariable);
         return name && *name ? std::fopen(name, "ab") : nullptr;
     }();
+    return list;
+}
+
+static void addToList(const std::string& line) {
+    std::FILE* list = watchList();
     if (!list) return;
-    std::string line = absolute(path) + "\n";
     std::fwrite(line.data(), 1, line.size(), list);
     std::fflush(list);
+}
+
+bool underWatcher() {
+    return watchList() != nullptr;
+}
+
+void noteLoadedFile(const std::string& path) {
+    if (underWatcher()) addToList(absolute(path) + "\n");
+}
+
+void noteWindowPosition(int x, int y) {
+    addToList(windowLine + std::to_string(x) + " " + std::to_string(y) + "\n");
+}
+
+std::optional<std::pair<int, int>> previousWindowPosition() {
+    const char* at = std::getenv(windowVariable);
+    int x = 0, y = 0;
+    if (!at || std::sscanf(at, "%d %d", &x, &y) != 2) return std::nullopt;
+    return std::make_pair(x, y);
 }

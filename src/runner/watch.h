@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // `krin --watch FILE ARGS...`: runs the script in a child process and starts
@@ -12,3 +14,11 @@ int watchScript(const std::string& script, const std::vector<std::string>& words
 // In a run under the watcher, adds a file the script imported or loaded to
 // the list the watcher reads; elsewhere does nothing.
 void noteLoadedFile(const std::string& path);
+
+// Whether this run is under the watcher.
+bool underWatcher();
+// In a run under the watcher, tells it where the window is now, so that the
+// next run opens its window in the same place.
+void noteWindowPosition(int x, int y);
+// Where the previous run under the watcher left its window, if it had one.
+std::optional<std::pair<int, int>> previousWindowPosition();

@@ -159,6 +159,46 @@ class WatchTest(unittest.TestCase):
         self.stop_watcher()
         self.assertFalse(os.path.exists(f"/proc/{second[0]}"), "the run outlived the watcher")
 
+    @unittest.skipIf(WINDOWS or not os.environ.get("DISPLAY") or not shutil.which("xdotool"),
+                     "moves a window on an X display with xdotool")
+    def test_the_window_opens_where_the_last_run_left_it(self):
+        game = ('raylib_init(200, 150, "watched {}")\nprint("open")\n'
+                'while !raylib_shouldClose() {{ raylib_clear("black") raylib_display() }}\n')
+        self.write("main.krin", game.format(1))
+        self.start()
+        self.expect_line("open")
+        first = self.find_window("watched 1")
+        start = self.position(first)
+        moved = (start[0] + 137, start[1] + 61)
+        subprocess.run(["xdotool", "windowmove", first, str(moved[0]), str(moved[1])],
+                       check=True)
+        deadline = time.time() + 10
+        while self.position(first) != moved and time.time() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.5)  # a few frames, for the run to tell the watcher
+        self.write("main.krin", game.format(2))
+        self.expect_line("open")
+        self.assertEqual(self.position(self.find_window("watched 2")), moved)
+        self.stop_watcher()
+
+    @staticmethod
+    def find_window(title):
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.1)
+        raise AssertionError(f"no window named {title!r}")
+
+    @staticmethod
+    def position(window):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                             capture_output=True, text=True).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        return int(fields.get("X", -1)), int(fields.get("Y", -1))
+
     def test_command_line_faults(self):
         for args, wanted in [
             (["--watch"], "error: feed me a file bruh [1:1]\n"),
