@@ -272,8 +272,7 @@ struct ArgMark {
     ArgStack& st = theArgs.s;
     uint32_t base = st.top - count;
     size_t bound = std::min<size_t>(fn->params.size(), count);
-    for (size_t i = 0; i < bound; ++i)
-        bindings().bindRaw(fn->params[i], st.data[base + i]);
+    bindings().bindParams(fn->params.data(), st.data + base, bound);
     if (bound < count) st.dropTo(base + static_cast<uint32_t>(bound));
     st.top = base;
 }

@@ -98,6 +98,38 @@ class Bindings {
     }
     // Binds in the innermost local scope.
     void bindLocal(Symbol s, Value&& v) { bindRaw(s, v.take()); }
+    // Binds syms[i] to vals[i] for each i < n as bindRaw does; kept in
+    // locals, since the byte stores into a value would make the compiler
+    // reload every member on each pass.
+    void bindParams(const Symbol* syms, const RawValue* vals, size_t n) {
+        Cell* cells = cells_.data();
+        const uint32_t depth = depth_;
+        Saved* saved = saved_.data();
+        uint32_t count = savedCount_;
+        for (size_t i = 0; i < n; ++i) {
+            Symbol s = syms[i];
+            Cell& c = cells[s];
+            RawValue v = vals[i];
+            if (c.owner != depth) [[likely]] {
+                if (count == savedCapacity_) [[unlikely]] {
+                    savedCount_ = count;
+                    growSaved();
+                    saved = saved_.data();
+                }
+                Saved& top = saved[count++];
+                top.sym = s;
+                top.owner = c.owner;
+                top.value = c.value.take();
+                c.owner = depth;
+                c.value.type = v.type;
+                c.value.len = v.len;
+                c.value.n = v.n;
+            } else {
+                c.value = Value::adopt(v); // a name given twice
+            }
+        }
+        savedCount_ = count;
+    }
     void assign(Symbol s, Value v) {
         Cell& c = cells_[s];
         if (c.owner) {
@@ -148,13 +180,17 @@ class Bindings {
     // Entries past savedCount_ are stale bits that own nothing.
     std::vector<Saved> saved_;
     uint32_t savedCount_ = 0;
+    uint32_t savedCapacity_ = 0; // saved_.size(), without a division
     uint32_t depth_ = 0;
     uint32_t base_ = 0; // depth at which the current chain starts
 
     // Out of line: it keeps the frames of the calls that bind small.
-    [[gnu::noinline]] void growSaved() { saved_.resize(saved_.size() * 2 + 64); }
+    [[gnu::noinline]] void growSaved() {
+        saved_.resize(saved_.size() * 2 + 64);
+        savedCapacity_ = static_cast<uint32_t>(saved_.size());
+    }
     void save(Symbol s, Cell& c) {
-        if (savedCount_ == saved_.size()) [[unlikely]]
+        if (savedCount_ == savedCapacity_) [[unlikely]]
             growSaved();
         Saved& top = saved_[savedCount_++];
         top.sym = s;
