@@ -369,6 +369,16 @@ class ArgBuffer {
     ArgBuffer& operator=(const ArgBuffer&) = delete;
     void push(Value&& v) { new (&data_[size_++]) Value(std::move(v)); }
     Args args() { return Args(data_, size_); }
+    // Evaluates the arguments in; the pointer and count stay in registers
+    // across the evaluations, which may call out.
+    void fill(const NodeList& args) {
+        Value* out = data_;
+        size_t n = 0;
+        for (const NodePtr& arg : args) {
+            new (out + n) Value(valueOf(arg.get()));
+            size_ = ++n;
+        }
+    }
 
   private:
     static Value* heap(size_t n) { return static_cast<Value*>(::operator new(n * sizeof(Value))); }
@@ -394,8 +404,7 @@ class ArgBuffer {
 [[gnu::noinline]] Value callNative(NativeObj* f, const NodeList& args, const Node* call) {
     Ref<NativeObj> keep(f); // an argument may rebind the callee's name
     ArgBuffer buf(args.size());
-    for (const NodePtr& arg : args)
-        buf.push(valueOf(arg.get()));
+    buf.fill(args);
     call->mark();
     return f->call(buf.args());
 }
