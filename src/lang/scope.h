@@ -2,6 +2,8 @@
 #include "lang/symbols.h"
 #include "lang/value.h"
 
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -38,6 +40,12 @@ struct Scope {
 // entering a scope saves what it shadows and leaving restores it. A read is
 // one array access however deep the chain. Names no local scope binds fall
 // through to the chain's root.
+// bindParams moves values as raw bits.
+static_assert(sizeof(Value) == sizeof(RawValue) &&
+              offsetof(Value, type) == offsetof(RawValue, type) &&
+              offsetof(Value, len) == offsetof(RawValue, len) &&
+              offsetof(Value, n) == offsetof(RawValue, n));
+
 class Bindings {
     struct Cell {
         Value value;
@@ -119,11 +127,11 @@ class Bindings {
                 Saved& top = saved[count++];
                 top.sym = s;
                 top.owner = c.owner;
-                top.value = c.value.take();
+                // Whole 16-byte moves: the saved binding keeps the cell's
+                // reference, the cell takes the argument's.
+                std::memcpy(&top.value, static_cast<const void*>(&c.value), sizeof(RawValue));
+                std::memcpy(static_cast<void*>(&c.value), &v, sizeof(RawValue));
                 c.owner = depth;
-                c.value.type = v.type;
-                c.value.len = v.len;
-                c.value.n = v.n;
             } else {
                 c.value = Value::adopt(v); // a name given twice
             }
