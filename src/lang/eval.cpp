@@ -437,6 +437,19 @@ Value CallExpr::eval() {
     return invoke(fn.get(), static_cast<uint32_t>(args.size()));
 }
 
+// A native called as a statement goes straight to the native, without the
+// call node's frame.
+void CallExpr::exec() {
+    if (callee->shape == Shape::Var) {
+        const Value& c = *lookupVar(callee.get());
+        if (c.type == ValueType::Native) {
+            callNative(c.nativeObj(), args, this);
+            return;
+        }
+    }
+    CallExpr::eval();
+}
+
 Value IfNode::eval() {
     return runList(condition->test() ? thenBody : elseBody);
 }

@@ -176,7 +176,7 @@ class CallExpr : public Node {
     NodeList args;
     CallExpr(NodePtr c, NodeList a) : callee(std::move(c)), args(std::move(a)) {}
     Value eval() override;
-    void exec() override { CallExpr::eval(); }
+    void exec() override;
 };
 
 class IfNode : public Node {
