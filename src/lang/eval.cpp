@@ -450,6 +450,15 @@ void CallExpr::exec() {
     CallExpr::eval();
 }
 
+// The same for a native whose result is read as a number.
+double CallExpr::number() {
+    if (callee->shape == Shape::Var) {
+        const Value& c = *lookupVar(callee.get());
+        if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this).num();
+    }
+    return CallExpr::eval().num();
+}
+
 Value IfNode::eval() {
     return runList(condition->test() ? thenBody : elseBody);
 }

@@ -177,6 +177,7 @@ class CallExpr : public Node {
     CallExpr(NodePtr c, NodeList a) : callee(std::move(c)), args(std::move(a)) {}
     Value eval() override;
     void exec() override;
+    double number() override;
 };
 
 class IfNode : public Node {
