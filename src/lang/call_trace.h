@@ -49,27 +49,20 @@ inline const SourceFile* parsingSource = nullptr;
 // Keeps the text of a file: the same path and text give the same entry.
 const SourceFile* keepSource(const std::string& path, const std::string& text);
 
-// Keeps a call's frame for its lifetime, called from the position the error
-// line would name.
+// Keeps a frame for its lifetime: a call of `fn`, or the top level of the
+// module or loaded script `file`, started from the position the error line
+// would name.
 class ActiveCall {
   public:
     ActiveCall(const FunctionObj* fn, int line, int col) {
         callFrames.push(CallFrame{fn, nullptr, line, col});
     }
+    ActiveCall(const SourceFile* file, int line, int col) {
+        callFrames.push(CallFrame{nullptr, file, line, col});
+    }
     ~ActiveCall() { --callFrames.top; }
     ActiveCall(const ActiveCall&) = delete;
     ActiveCall& operator=(const ActiveCall&) = delete;
-};
-
-// The same for the top level of a module or loaded script.
-class TopLevelRun {
-  public:
-    TopLevelRun(const SourceFile* file, int line, int col) {
-        callFrames.push(CallFrame{nullptr, file, line, col});
-    }
-    ~TopLevelRun() { --callFrames.top; }
-    TopLevelRun(const TopLevelRun&) = delete;
-    TopLevelRun& operator=(const TopLevelRun&) = delete;
 };
 
 // Makes `file` the one being parsed and run for its lifetime; a root file

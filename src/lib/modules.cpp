@@ -56,7 +56,7 @@ class DirectoryGuard {
 Value runModule(const TokenList& tokens, const std::string& path, const SourceFile* source) {
     auto builtins = std::make_shared<Scope>();
     setupGlobals(*builtins);
-    TopLevelRun active(source, currentLine, currentCol);
+    ActiveCall active(source, currentLine, currentCol);
     SourceScope parsing(source, false);
     DirectoryGuard dir(directoryOf(path));
     ChainSwitch chain(builtins.get());
@@ -81,7 +81,7 @@ Value runModule(const TokenList& tokens, const std::string& path, const SourceFi
 // A loaded script runs on top of the global scope; whatever signal reaches
 // its top level just ends it.
 void runLoadedScript(const TokenList& tokens, const SourceFile* source) {
-    TopLevelRun active(source, currentLine, currentCol);
+    ActiveCall active(source, currentLine, currentCol);
     SourceScope parsing(source, false);
     ChainSwitch chain(globalEnv.get());
     LocalScope scope;
