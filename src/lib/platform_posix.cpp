@@ -155,13 +155,6 @@ void runInBackground(const Command& command) {
     if (pid > 0) background().push_back(pid);
 }
 
-std::vector<std::string> commandLineWords(int argc, char** argv, int skip) {
-    std::vector<std::string> words;
-    for (int i = skip; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    return words;
-}
-
 // The XDG rule: a relative $XDG_DATA_HOME is ignored.
 std::string userDataHome() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -169,16 +162,6 @@ std::string userDataHome() {
     const char* home = std::getenv("HOME");
     if (home && home[0]) return std::string(home) + "/.local/share";
     return "";
-}
-
-char folderSeparator() {
-    return '/';
-}
-
-bool makeFolders(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-    return std::filesystem::is_directory(path, ignored);
 }
 
 int muteStderr() {
@@ -210,10 +193,6 @@ std::string ownProgramPath() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
-}
-
-void setEnvironmentVariable(const std::string& name, const std::string& value) {
-    setenv(name.c_str(), value.c_str(), 1);
 }
 
 struct ChildProcess {

@@ -142,28 +142,11 @@ void runAndWait(const Command&) {}
 
 void runInBackground(const Command&) {}
 
-std::vector<std::string> commandLineWords(int argc, char** argv, int skip) {
-    std::vector<std::string> words;
-    for (int i = skip; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    return words;
-}
-
 // emscripten sets HOME to /home/web_user.
 std::string userDataHome() {
     const char* home = std::getenv("HOME");
     if (home && home[0]) return std::string(home) + "/.local/share";
     return "";
-}
-
-char folderSeparator() {
-    return '/';
-}
-
-bool makeFolders(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-    return std::filesystem::is_directory(path, ignored);
 }
 
 // Standard error goes to the browser console, where probing noise does no harm.
@@ -185,10 +168,6 @@ void ignoreFileSizeSignal() {}
 // nothing to run: it reports that it could not start the game.
 std::string ownProgramPath() {
     return {};
-}
-
-void setEnvironmentVariable(const std::string& name, const std::string& value) {
-    setenv(name.c_str(), value.c_str(), 1);
 }
 
 struct ChildProcess {};
