@@ -73,28 +73,17 @@ Value PropAccess::eval() {
 }
 
 TableNode::TableNode(std::vector<std::pair<std::string, NodePtr>> e) : entries(std::move(e)) {
-#ifndef __GLIBCXX__
-    // Only libstdc++ is known to copy a map in its own order; elsewhere
-    // (the web's libc++) a copy may list its entries otherwise.
-    return;
-#endif
-    if (entries.empty() || entries.size() > kMaxShaped) return;
-    auto shape = std::make_unique<Environment::Entries>();
+    ::Shape* shape = ::Shape::empty();
     for (auto& [key, node] : entries) {
         // Index keys and "length" take the array part's way, "__setters"
         // marks the table; a name given twice is stored twice.
         if (Environment::isIndexKey(key) || key == "length" || key == settersKey ||
-            shape->count(key))
+            shape->slotOf(key) >= 0)
             return;
-        (*shape)[key];
+        shape = shape->with(HashedKey(key));
+        if (!shape) return;
     }
-    for (auto& entry : *shape) {
-        uint32_t i = 0;
-        while (entries[i].first != entry.first)
-            ++i;
-        order_.push_back(i);
-    }
-    shape_ = std::move(shape);
+    if (!entries.empty()) shape_ = shape;
 }
 
 Value TableNode::eval() {
@@ -102,7 +91,7 @@ Value TableNode::eval() {
         // Values are worked out in the literal's order, as before, into
         // places made only as they are needed.
         struct Staged {
-            alignas(Value) unsigned char bytes[kMaxShaped * sizeof(Value)];
+            alignas(Value) unsigned char bytes[::Shape::kMaxNames * sizeof(Value)];
             size_t count = 0;
             Value* values() { return reinterpret_cast<Value*>(bytes); }
             ~Staged() {
@@ -115,7 +104,7 @@ Value TableNode::eval() {
             ++staged.count;
         }
         Value t = Value::newTable();
-        t.env()->fillFrom(*shape_, order_.data(), staged.values());
+        t.env()->fillShaped(shape_, staged.values());
         return t;
     }
     Value t = Value::newTable();

@@ -123,11 +123,9 @@ class TableNode : public Node {
     Value eval() override;
 
   private:
-    // A literal of up to kMaxShaped distinct plain names copies the map its
-    // names make, made once here, instead of hashing and inserting each.
-    static constexpr size_t kMaxShaped = 32;
-    std::unique_ptr<Environment::Entries> shape_;
-    std::vector<uint32_t> order_; // literal entry of each map entry, in map order
+    // The shape of the table a literal of distinct plain names makes: its
+    // values then go straight into their slots.
+    ::Shape* shape_ = nullptr;
 };
 
 class VarDeclNode : public Node {

@@ -1,7 +1,9 @@
 #include "lang/value.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <iterator>
 
 namespace {
 
@@ -84,15 +86,85 @@ Environment::Environment() {
 }
 
 Environment::~Environment() {
+    freeSlots();
     Environment* last = allTables[--tableCount];
     allTables[gcIndex] = last;
     last->gcIndex = gcIndex;
 }
 
+namespace {
+
+// An object's value array: room for a power of two of values, from pools
+// up to kMaxNames of them.
+uint32_t roomFor(uint32_t count) {
+    uint32_t room = 2;
+    while (room < count)
+        room *= 2;
+    return room;
+}
+
+template <size_t Size> Value* pooledSlots() {
+    return static_cast<Value*>(FixedPool<Size * sizeof(Value)>::get());
+}
+
+Value* allocateSlots(uint32_t room) {
+    if constexpr (PoolAllocator<Value>::pooled) {
+        static_assert(Shape::kMaxNames <= 32);
+        switch (room) {
+        case 2: return pooledSlots<2>();
+        case 4: return pooledSlots<4>();
+        case 8: return pooledSlots<8>();
+        case 16: return pooledSlots<16>();
+        case 32: return pooledSlots<32>();
+        }
+    }
+    return static_cast<Value*>(::operator new(room * sizeof(Value)));
+}
+
+void freeSlotArray(Value* slots, uint32_t room) {
+    if constexpr (PoolAllocator<Value>::pooled) {
+        switch (room) {
+        case 2: return FixedPool<2 * sizeof(Value)>::put(slots);
+        case 4: return FixedPool<4 * sizeof(Value)>::put(slots);
+        case 8: return FixedPool<8 * sizeof(Value)>::put(slots);
+        case 16: return FixedPool<16 * sizeof(Value)>::put(slots);
+        case 32: return FixedPool<32 * sizeof(Value)>::put(slots);
+        }
+    }
+    ::operator delete(slots);
+}
+
+} // namespace
+
+// Drops the object's values and its array; the shape is left as it is.
+void Environment::freeSlots() const {
+    if (!slots_) return;
+    Value* slots = slots_;
+    uint32_t count = shape_ ? shape_->size() : 0;
+    uint32_t room = capacity_;
+    slots_ = nullptr;
+    capacity_ = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        slots[i].~Value();
+    freeSlotArray(slots, room);
+}
+
+Environment::Entries& Environment::map() const {
+    if (!map_) map_ = std::make_unique<Entries>();
+    return *map_;
+}
+
 void Environment::eachHeldTable(void (*visit)(Environment*, void*), void* context) const {
-    for (auto& entry : variables_)
-        if (entry.second.type == ValueType::Table)
-            visit(static_cast<Environment*>(entry.second.obj), context);
+    if (shape_) {
+        for (uint32_t i = 0, n = shape_->size(); i < n; ++i)
+            if (slots_[i].type == ValueType::Table)
+                visit(static_cast<Environment*>(slots_[i].obj), context);
+    }
+    if (map_) {
+        for (auto& entry : *map_)
+            if (entry.second.type == ValueType::Table)
+                visit(static_cast<Environment*>(entry.second.obj), context);
+    }
     if (array_) {
         for (const Value& v : array_->items)
             if (v.type == ValueType::Table) visit(static_cast<Environment*>(v.obj), context);
@@ -102,19 +174,40 @@ void Environment::eachHeldTable(void (*visit)(Environment*, void*), void* contex
 void Environment::dropEntries() {
     // Moved out first: releasing an entry may free other objects, and this
     // table must look empty while that happens.
-    Entries dropped;
-    dropped.swap(variables_);
+    std::unique_ptr<Entries> dropped = std::move(map_);
     std::unique_ptr<ArrayPart> part = std::move(array_);
+    if (shape_) {
+        Shape* shape = shape_;
+        Value* slots = slots_;
+        uint32_t room = capacity_;
+        shape_ = nullptr;
+        slots_ = nullptr;
+        capacity_ = 0;
+        for (uint32_t i = 0, n = shape->size(); i < n; ++i)
+            Value::adopt(slots[i].take());
+        freeSlotArray(slots, room);
+    }
+}
+
+Value* Environment::findElsewhere(const std::string& key) {
+    if (array_) [[unlikely]]
+        return findInArray(key);
+    if (!map_) return nullptr;
+    auto it = map_->find(key);
+    return it == map_->end() ? nullptr : &it->second;
 }
 
 Value* Environment::findInArray(const std::string& key) {
     if (isIndexKey(key)) return array_->at(indexOf(key));
-    auto it = variables_.find(key);
-    return it == variables_.end() ? nullptr : &it->second;
+    if (!map_) return nullptr;
+    auto it = map_->find(key);
+    return it == map_->end() ? nullptr : &it->second;
 }
 
 Value* Environment::findIndex(int64_t i) {
     if (array_) return array_->at(i);
+    // An object holds no index keys but negative ones, which are names.
+    if (shape_ && i >= 0) return nullptr;
     return find(indexKey(i));
 }
 
@@ -138,7 +231,53 @@ bool Environment::storeIndex(int64_t i, Value& v) {
     return true;
 }
 
+// Adds a name to an object, or to a table that has had nothing stored
+// yet; false when the table is something else or a shape limit is met.
+bool Environment::addToShape(const HashedKey& key, Value& v) {
+    if (!shape_ && !fresh_) return false;
+    // Index keys and "length" take the array part's way; `length` after
+    // names is just another name.
+    if (isIndexKey(*key.text) || (fresh_ && *key.text == lengthKey)) return false;
+    Shape* next = (shape_ ? shape_ : Shape::empty())->with(key);
+    if (!next) return false;
+    uint32_t count = next->size() - 1;
+    if (count == capacity_) {
+        uint32_t room = roomFor(count + 1);
+        Value* grown = allocateSlots(room);
+        if (count) std::memcpy(static_cast<void*>(grown), slots_, count * sizeof(Value));
+        if (slots_) freeSlotArray(slots_, capacity_);
+        slots_ = grown;
+        capacity_ = room;
+    }
+    new (slots_ + count) Value(std::move(v));
+    shape_ = next;
+    fresh_ = false;
+    if (key.text->size() == 9 && *key.text == "__setters") hasSetters = true;
+    return true;
+}
+
+void Environment::set(const HashedKey& key, Value v) {
+    if (Value* slot = find(key)) {
+        *slot = std::move(v);
+        return;
+    }
+    if (addToShape(key, v)) return;
+    setInMap(*key.text, std::move(v));
+}
+
 void Environment::set(const std::string& key, Value v) {
+    if (shape_ || fresh_) {
+        if (Value* slot = find(key)) {
+            *slot = std::move(v);
+            return;
+        }
+        if (addToShape(HashedKey(key), v)) return;
+    }
+    setInMap(key, std::move(v));
+}
+
+void Environment::setInMap(const std::string& key, Value v) {
+    if (shape_) spillShape();
     if (fresh_ || array_) [[unlikely]] {
         int64_t i = indexOf(key);
         if (i >= 0 && storeIndex(i, v)) return;
@@ -147,7 +286,7 @@ void Environment::set(const std::string& key, Value v) {
                 array_ = std::make_unique<ArrayPart>();
                 fresh_ = false;
             }
-            auto [it, added] = variables_.try_emplace(key);
+            auto [it, added] = map().try_emplace(key);
             if (added) array_->lengthAt = array_->steps;
             it->second = std::move(v);
             return;
@@ -156,15 +295,17 @@ void Environment::set(const std::string& key, Value v) {
         fresh_ = false;
     }
     if (key.size() == 9 && key == "__setters") hasSetters = true;
-    variables_[key] = std::move(v);
+    map()[key] = std::move(v);
 }
 
-void Environment::fillFrom(const Entries& shape, const uint32_t* order, Value* values) {
-    Entries copy(shape);
-    size_t i = 0;
-    for (auto& entry : copy)
-        entry.second = std::move(values[order[i++]]);
-    variables_.swap(copy);
+void Environment::fillShaped(Shape* shape, Value* values) {
+    uint32_t count = shape->size();
+    uint32_t room = roomFor(count);
+    slots_ = allocateSlots(room);
+    capacity_ = room;
+    for (uint32_t i = 0; i < count; ++i)
+        new (slots_ + i) Value(std::move(values[i]));
+    shape_ = shape;
     fresh_ = false;
 }
 
@@ -195,18 +336,30 @@ bool Environment::removeIndex(int64_t i, Value& taken) {
 }
 
 bool Environment::remove(const std::string& key, Value& taken) {
+    if (!find(key)) return false; // nothing to take out, nothing changes
+    if (shape_) spillShape();
     if (array_) {
-        if (!find(key)) return false; // nothing to take out, nothing changes
         int64_t i = indexOf(key);
         if (i >= 0 && popLast(i, taken)) return true;
         spill();
     }
-    auto it = variables_.find(key);
-    if (it == variables_.end()) return false;
+    auto it = map_->find(key);
     taken = std::move(it->second);
     ++(isIndexKey(key) ? indexErasures : erasures);
-    variables_.erase(it);
+    map_->erase(it);
     return true;
+}
+
+// Moves an object's values into the map, inserted in the order their names
+// came, which leaves the map as it would be had they always been there.
+void Environment::spillShape() const {
+    Shape* shape = shape_;
+    Entries& entries = map();
+    for (uint32_t i = 0, n = shape->size(); i < n; ++i)
+        entries[shape->name(i)] = std::move(slots_[i]);
+    freeSlots();
+    shape_ = nullptr;
+    ++erasures; // the values moved
 }
 
 // Replays the log into a new map: the same inserts and erases in the same
@@ -216,7 +369,7 @@ bool Environment::remove(const std::string& key, Value& taken) {
 void Environment::spill() const {
     std::unique_ptr<ArrayPart> part = std::move(array_);
     Entries rebuilt;
-    auto length = variables_.extract(lengthKey);
+    auto length = map().extract(lengthKey);
     uint64_t step = 0;
     int64_t size = 0;
     auto storeLengthIfDue = [&] {
@@ -234,6 +387,29 @@ void Environment::spill() const {
     storeLengthIfDue();
     for (int64_t i = 0; i < size; ++i)
         rebuilt.find(indexKey(i))->second = std::move(part->items[static_cast<size_t>(i)]);
-    variables_.swap(rebuilt);
+    map_->swap(rebuilt);
     ++indexErasures;
+}
+
+Environment::EntryList Environment::entries() const {
+    EntryList list;
+    if (shape_) {
+        const std::vector<uint32_t>& order = shape_->mapOrder();
+        list.first_.shape_ = list.last_.shape_ = shape_;
+        list.first_.slots_ = list.last_.slots_ = slots_;
+        list.first_.order_ = order.data();
+        list.last_.order_ = order.data() + order.size();
+        return list;
+    }
+    if (array_) spill();
+    static const Entries none;
+    const Entries& entries = map_ ? *map_ : none;
+    list.first_.it_ = entries.begin();
+    list.last_.it_ = entries.end();
+    return list;
+}
+
+size_t Environment::EntryList::size() const {
+    if (first_.order_) return static_cast<size_t>(last_.order_ - first_.order_);
+    return static_cast<size_t>(std::distance(first_.it_, last_.it_));
 }

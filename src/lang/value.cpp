@@ -89,7 +89,7 @@ static void appendDisplay(std::string& out, const Value& v, int depth) {
     }
     out += "{ ";
     bool first = true;
-    for (auto& [key, entry] : v.env()->entries()) {
+    for (const auto& [key, entry] : v.env()->entries()) {
         if (!first) out += ", ";
         first = false;
         out += key;

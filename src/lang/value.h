@@ -1,7 +1,9 @@
 #pragma once
 #include "lang/collector.h"
+#include "lang/keys.h"
 #include "lang/object.h"
 #include "lang/pool.h"
+#include "lang/shape.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -228,67 +230,31 @@ struct Value {
 // The decimal text of an array index, the key it is stored under.
 std::string indexKey(int64_t i);
 
-// A property name with its hash worked out once, where the property is
-// parsed: a lookup with it skips hashing and compares text only on the
-// entry whose hash matches.
-struct HashedKey {
-    const std::string* text;
-    size_t hash;
-    explicit HashedKey(const std::string& s) : text(&s), hash(std::hash<std::string>{}(s)) {}
-};
-
-// The table map's hash and equality: std::hash of the text, so entries
-// land in the buckets (and so the order) they always did, and a HashedKey
-// can be looked up without making a string.
-struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(const std::string& s) const { return std::hash<std::string>{}(s); }
-    size_t operator()(const HashedKey& k) const { return k.hash; }
-};
-struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(const std::string& a, const std::string& b) const { return same(a, b); }
-    bool operator()(const HashedKey& a, const std::string& b) const { return same(*a.text, b); }
-    bool operator()(const std::string& a, const HashedKey& b) const { return same(a, *b.text); }
-    // Property names are short: comparing them here beats a call to memcmp.
-    static bool same(const std::string& a, const std::string& b) {
-        size_t n = a.size();
-        if (n != b.size()) return false;
-        const char *p = a.data(), *q = b.data();
-        if (n > 16) return a == b;
-        for (size_t i = 0; i < n; ++i)
-            if (p[i] != q[i]) return false;
-        return true;
-    }
-};
-#ifdef __GLIBCXX__
-// libstdc++ keeps each entry's hash beside it for a hash it thinks slow, as
-// it did for std::hash<std::string>: compared before the text, and kept
-// the same so that the map behaves exactly as before.
-template <> struct std::__is_fast_hash<KeyHash> : std::false_type {};
-#endif
-
 // A table. Entries live in a standard hash map, so tables list their
 // entries in that map's own order, never sorted.
 //
-// A table filled only by appending and removing its last index (and a
-// "length") keeps those elements in a plain array part instead, with a log
-// of the appends and removals. The first time anything else happens to it,
-// or its entries are listed, the log is replayed into the map, which then
-// holds the same entries in the same order as if it had held them all along.
+// Two other forms hold the same entries until something they cannot hold
+// happens, and then hand them to the map exactly as it would have held
+// them all along:
+// - An object (named entries only, none ever removed) keeps its values in
+//   an array in the order the names came, under a shared shape (shape.h).
+// - A table filled only by appending and removing its last index (and a
+//   "length") keeps those elements in a plain array part, with a log of
+//   the appends and removals, replayed into the map when needed.
 struct Environment : Obj {
     // The collector's copy of the count (collector.cpp). First, so that it
-    // fills the padding at the end of Obj: a table stays at 112 bytes, in
-    // glibc's fast bins (up to 120), which binary-trees feels.
+    // fills the padding at the end of Obj.
     uint32_t gcRefs = 0;
     using Entries = std::unordered_map<std::string, Value, KeyHash, KeyEqual,
                                        PoolAllocator<std::pair<const std::string, Value>>>;
-    // Entries stay where they are until erased, so a lookup site may keep a
-    // pointer to one while the table's serial and erase count are unchanged.
-    // Keys that start with a digit (array indexes) are counted apart, so
-    // popping an array leaves the remembered place of its "length" valid.
+    // Map entries stay where they are until erased, so a lookup site may
+    // keep a pointer to one while the table's serial and erase count are
+    // unchanged. Keys that start with a digit (array indexes) are counted
+    // apart, so popping an array leaves the remembered place of its
+    // "length" valid. An object's values move as it grows: sites remember
+    // their slot by shape instead.
     const uint64_t serial = nextSerial();
-    uint32_t erasures = 0;
+    mutable uint32_t erasures = 0;
     mutable uint32_t indexErasures = 0;
     uint32_t gcIndex; // the table's place in allTables
     static bool isIndexKey(const std::string& key) {
@@ -301,68 +267,111 @@ struct Environment : Obj {
     ~Environment() override;
 
     Value* find(const std::string& key) {
-        if (array_) [[unlikely]]
-            return findInArray(key);
-        auto it = variables_.find(key);
-        return it == variables_.end() ? nullptr : &it->second;
+        if (shape_) return slotFor(shape_->slotOf(key));
+        return findElsewhere(key);
     }
     Value* find(const HashedKey& key) {
-        if (array_) [[unlikely]]
-            return findInArray(*key.text);
-        auto it = variables_.find(key);
-        return it == variables_.end() ? nullptr : &it->second;
+        if (shape_) return slotFor(shape_->slotOf(key));
+        return findElsewhere(*key.text);
     }
     Value* findIndex(int64_t i);
     void set(const std::string& key, Value v);
+    void set(const HashedKey& key, Value v);
     void setIndex(int64_t i, Value v);
     // The entry under `key`, made null when missing.
     Value& operator[](const std::string& key);
     // Takes the entry out, handing its value over; false when there is none.
     bool remove(const std::string& key, Value& taken);
     bool removeIndex(int64_t i, Value& taken);
-    // All entries, in the map's order.
-    const Entries& entries() const {
-        if (array_) spill();
-        return variables_;
-    }
 
-    // Fills a table that has had nothing stored yet with a copy of `shape`,
-    // a map of named (non-index, non-"length") keys made by inserting them
-    // in order: the copy lists its entries as the same inserts would have.
-    // The i-th entry in the map's order takes values[order[i]].
-    void fillFrom(const Entries& shape, const uint32_t* order, Value* values);
+    // The object's shape, or null when the entries are elsewhere.
+    Shape* shape() const { return shape_; }
+    Value* slots() const { return slots_; }
+    // Fills a table that has had nothing stored yet as an object of
+    // `shape`, taking values[i] for slot i.
+    void fillShaped(Shape* shape, Value* values);
+
+    // The entries as (key, value) pairs, in the map's order.
+    class EntryList;
+    EntryList entries() const;
 
     // Calls `visit` with each table an entry holds, once per entry, without
-    // changing anything (the array part stays as it is).
+    // changing anything.
     void eachHeldTable(void (*visit)(Environment*, void*), void* context) const;
     // Drops every entry at once: how the collector breaks a cycle.
     void dropEntries();
 
   private:
     struct ArrayPart;
+    Value* slotFor(int slot) const { return slot < 0 ? nullptr : slots_ + slot; }
+    Value* findElsewhere(const std::string& key);
     Value* findInArray(const std::string& key);
+    bool addToShape(const HashedKey& key, Value& v);
+    void setInMap(const std::string& key, Value v);
+    Entries& map() const;
     bool storeIndex(int64_t i, Value& v);
     bool popLast(int64_t i, Value& taken);
     void spill() const;
+    void spillShape() const;
+    void freeSlots() const;
     static uint64_t nextSerial() {
         static uint64_t counter = 0;
         return ++counter;
     }
 
-    mutable Entries variables_;
-    mutable std::unique_ptr<ArrayPart> array_;
+    mutable Shape* shape_ = nullptr;
+    mutable Value* slots_ = nullptr;
+    mutable uint32_t capacity_ = 0;
     bool fresh_ = true; // nothing was ever stored
+    mutable std::unique_ptr<Entries> map_;
+    mutable std::unique_ptr<ArrayPart> array_;
+};
+
+class Environment::EntryList {
+  public:
+    using Pair = std::pair<const std::string&, const Value&>;
+    class iterator {
+      public:
+        Pair operator*() const {
+            if (order_) return {shape_->name(*order_), slots_[*order_]};
+            return {it_->first, it_->second};
+        }
+        iterator& operator++() {
+            if (order_)
+                ++order_;
+            else
+                ++it_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return order_ != o.order_ || it_ != o.it_; }
+
+      private:
+        friend class EntryList;
+        friend struct Environment;
+        const Shape* shape_ = nullptr;
+        const Value* slots_ = nullptr;
+        const uint32_t* order_ = nullptr;
+        Entries::const_iterator it_{};
+    };
+    iterator begin() const { return first_; }
+    iterator end() const { return last_; }
+    size_t size() const;
+
+  private:
+    friend struct Environment;
+    iterator first_, last_;
 };
 
 // Remembers where a property lookup found its entry in the last few
-// tables it saw. A site such as `e.x` in a loop over many tables, or `a.x`
-// with `a` any of a handful of bodies, sees each table under its own
-// serial; tables made one after another get neighbouring serials and so
-// different ways.
+// tables it saw: by shape for objects, by table for the rest. A site such
+// as `e.x` in a loop over many objects made alike sees one shape; over
+// many other tables, each table under its own serial; tables made one
+// after another get neighbouring serials and so different ways.
 class PropertyCache {
   public:
     template <class Key> [[gnu::always_inline]] Value* find(Environment* t, const Key& key) {
-        // The table seen last first: most sites only ever see one.
+        // The shape or table seen last first: most sites only ever see one.
+        if (t->shape() == shape_) return t->slots() + shapeSlot_;
         if (t->serial == serial_ && t->erasuresOf(index_) == erasures_) return slot_;
         return findOther(t, key);
     }
@@ -376,17 +385,41 @@ class PropertyCache {
     }
 
   private:
-    static constexpr unsigned kWays = 8;
+    static constexpr unsigned kWays = 8, kShapeWays = 4;
     struct Way {
         uint64_t serial = 0;
         Value* slot = nullptr;
         uint32_t erasures = 0;
         bool index = false;
     };
+    struct ShapeWay {
+        Shape* shape = nullptr;
+        uint32_t slot = 0;
+    };
     static const std::string& text(const std::string& key) { return key; }
     static const std::string& text(const HashedKey& key) { return *key.text; }
+    // Never a table's shape: a fresh site matches nothing.
+    static Shape* none() { return reinterpret_cast<Shape*>(alignof(Shape)); }
 
     template <class Key> [[gnu::noinline]] Value* findOther(Environment* t, const Key& key) {
+        if (Shape* shape = t->shape()) {
+            for (ShapeWay& w : shapeWays_) {
+                if (w.shape == shape) {
+                    shape_ = shape;
+                    shapeSlot_ = w.slot;
+                    return t->slots() + w.slot;
+                }
+            }
+            int slot = shape->slotOf(key);
+            if (slot < 0) return nullptr;
+            // The oldest way goes.
+            for (unsigned i = kShapeWays - 1; i > 0; --i)
+                shapeWays_[i] = shapeWays_[i - 1];
+            shapeWays_[0] = {shape, static_cast<uint32_t>(slot)};
+            shape_ = shape;
+            shapeSlot_ = static_cast<uint32_t>(slot);
+            return t->slots() + slot;
+        }
         Way& w = ways_[t->serial & (kWays - 1)];
         if (t->serial != w.serial || t->erasuresOf(w.index) != w.erasures) {
             Value* v = t->find(key);
@@ -403,10 +436,13 @@ class PropertyCache {
         return slot_;
     }
 
+    Shape* shape_ = none();
+    uint32_t shapeSlot_ = 0;
     uint64_t serial_ = 0;
     uint32_t erasures_ = 0;
     bool index_ = false;
     Value* slot_ = nullptr;
+    ShapeWay shapeWays_[kShapeWays];
     Way ways_[kWays];
 };
 

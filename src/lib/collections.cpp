@@ -115,7 +115,7 @@ Value repeat(Args args) {
 Value keys(Args args) {
     if (args.empty() || !args[0].is(ValueType::Table)) error("keys needs table");
     ArrayBuilder names;
-    for (auto& [key, entry] : args[0].env()->entries())
+    for (const auto& [key, entry] : args[0].env()->entries())
         if (key != "length") names.add(Value::string(key));
     return names.finish();
 }

@@ -14,9 +14,9 @@ namespace {
 
 using Map = Environment::Entries;
 
-std::vector<std::string> listed(const Map& entries) {
+template <class Entries> std::vector<std::string> listed(const Entries& entries) {
     std::vector<std::string> out;
-    for (auto& [key, value] : entries)
+    for (const auto& [key, value] : entries)
         out.push_back(key + "=" + valueToString(value));
     return out;
 }
@@ -156,6 +156,51 @@ TEST(TableOrder, ElementsStayPutWhileTheArrayGrows) {
         twin.append(i);
     EXPECT_EQ(first, twin.env().find("0"));
     EXPECT_EQ(first->num(), 42);
+}
+
+// Tables holding only names keep them as objects until something else
+// happens: listed before and after, they match the plain map.
+TEST(TableOrder, ObjectsListLikeThePlainMap) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        Twin twin(seed);
+        // Few names, so that most runs stay objects; many, past the limit.
+        int names = seed % 4 == 0 ? 45 : 12;
+        int rare = seed % 2 ? 0 : 30;
+        for (int s = 0; s < 300; ++s) {
+            int op = twin.pick(1000);
+            std::string name = "p";
+            name += std::to_string(twin.pick(names));
+            if (op < rare) {
+                switch (twin.pick(5)) {
+                case 0: twin.remove(name); break;
+                case 1: twin.append(s); break;
+                case 2: twin.set("length", s); break;
+                case 3: twin.set(indexKey(-1 - twin.pick(3)), s); break;
+                case 4: twin.remove("missing"); break;
+                }
+            } else if (op < 700) {
+                twin.set(name, s);
+            } else if (op < 800) {
+                twin.env()[name];
+                twin.model[name];
+            } else {
+                twin.checkOrder();
+            }
+            ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
+        }
+        twin.checkLookups();
+        twin.checkOrder();
+        for (int i = 0; i < names; ++i) {
+            std::string name = "p";
+            name += std::to_string(i);
+            Value* found = twin.env().find(name);
+            auto it = twin.model.find(name);
+            ASSERT_EQ(found != nullptr, it != twin.model.end()) << name;
+            if (found) {
+                ASSERT_TRUE(valuesEqual(*found, it->second)) << name;
+            }
+        }
+    }
 }
 
 // The table map hashes with KeyHash so that pre-hashed property names can
