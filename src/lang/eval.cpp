@@ -58,15 +58,30 @@ static const std::string settersKey = "__setters";
 Value PropAccess::eval() {
     Value hold;
     const Value& o = peek(object.get(), hold);
-    if (o.type == ValueType::Table) {
-        if (Value* v = cache.find(static_cast<Environment*>(o.obj), key)) return *v;
-    } else if (o.isVector() && property.size() == 1) {
+    if (Value* v = entryIn(o)) return *v;
+    return other(o);
+}
+
+double PropAccess::number() {
+    Value hold;
+    const Value& o = peek(object.get(), hold);
+    if (Value* v = entryIn(o)) return v->num();
+    return other(o).num();
+}
+
+bool PropAccess::test() {
+    Value hold;
+    const Value& o = peek(object.get(), hold);
+    if (Value* v = entryIn(o)) return v->truthy();
+    return other(o).truthy();
+}
+
+Value PropAccess::other(const Value& o) {
+    if (o.isVector() && property.size() == 1) {
         char c = property[0];
         if (c == 'x') return Value::number(o.x());
         if (c == 'y') return Value::number(o.y());
         if (c == 'z' && !o.is(ValueType::Vector2)) return Value::number(o.z());
-    } else if (Environment* t = o.env()) {
-        if (Value* v = cache.find(t, key)) return *v;
     }
     mark();
     error("Invalid property access " + property);

@@ -67,7 +67,19 @@ class PropAccess : public Node {
         pure = object->pure;
     }
     Value eval() override;
+    double number() override;
+    bool test() override;
     PropertyCache cache;
+
+    // The entry of the table (or media value) `o` under the property.
+    [[gnu::always_inline]] Value* entryIn(const Value& o) {
+        if (o.type == ValueType::Table) return cache.find(static_cast<Environment*>(o.obj), key);
+        if (o.isMedia()) return cache.find(o.env(), key);
+        return nullptr;
+    }
+    // What the property of `o` is when it is no entry: a vector's
+    // coordinate, or the error line.
+    Value other(const Value& o);
 };
 
 enum class BinKind : uint8_t {

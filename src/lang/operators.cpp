@@ -181,6 +181,7 @@ enum class Read : uint8_t {
     Copy, // a variable copied, since the other operand may change it
     Lit,  // in place
     Num,  // a node whose value is always a number
+    Prop, // a variable's property, in place
     Any,  // evaluated
 };
 
@@ -216,6 +217,23 @@ struct Held {
     bool isNumber() const { return v.type == ValueType::Number; }
     double number() const { return v.n; }
     const Value& ref(Value&) const { return v; }
+};
+
+template <> struct Operand<Read::Prop> {
+    const Value* p;
+    Value held; // a vector's coordinate
+    [[gnu::always_inline]] explicit Operand(Node* n) {
+        auto* prop = static_cast<PropAccess*>(n);
+        const Value& o = *lookupVar(prop->object.get());
+        p = prop->entryIn(o);
+        if (!p) {
+            held = prop->other(o);
+            p = &held;
+        }
+    }
+    bool isNumber() const { return p->type == ValueType::Number; }
+    double number() const { return p->n; }
+    const Value& ref(Value&) const { return *p; }
 };
 
 template <> struct Operand<Read::Copy> : Held {
@@ -297,6 +315,8 @@ Read readOf(const Node* n) {
     if (n->numeric) return Read::Num;
     if (n->shape == Node::Shape::Var) return Read::Var;
     if (n->shape == Node::Shape::Literal) return Read::Lit;
+    auto* prop = dynamic_cast<const PropAccess*>(n);
+    if (prop && prop->object->shape == Node::Shape::Var) return Read::Prop;
     return Read::Any;
 }
 
@@ -306,6 +326,7 @@ NodePtr shapedRight(NodePtr l, const std::string& op, NodePtr r) {
     case Read::Var: return std::make_shared<Op<L, Read::Var>>(std::move(l), op, std::move(r));
     case Read::Lit: return std::make_shared<Op<L, Read::Lit>>(std::move(l), op, std::move(r));
     case Read::Num: return std::make_shared<Op<L, Read::Num>>(std::move(l), op, std::move(r));
+    case Read::Prop: return std::make_shared<Op<L, Read::Prop>>(std::move(l), op, std::move(r));
     default: return std::make_shared<Op<L, Read::Any>>(std::move(l), op, std::move(r));
     }
 }
@@ -316,11 +337,14 @@ template <template <Read, Read> class Op>
 NodePtr shaped(NodePtr l, const std::string& op, NodePtr r) {
     Read left = readOf(l.get());
     if (left == Read::Var && r->shape == Node::Shape::Other) left = Read::Copy;
+    // An entry read in place must not move while the right one runs code.
+    if (left == Read::Prop && !r->pure) left = Read::Any;
     switch (left) {
     case Read::Var: return shapedRight<Op, Read::Var>(std::move(l), op, std::move(r));
     case Read::Copy: return shapedRight<Op, Read::Copy>(std::move(l), op, std::move(r));
     case Read::Lit: return shapedRight<Op, Read::Lit>(std::move(l), op, std::move(r));
     case Read::Num: return shapedRight<Op, Read::Num>(std::move(l), op, std::move(r));
+    case Read::Prop: return shapedRight<Op, Read::Prop>(std::move(l), op, std::move(r));
     default: return shapedRight<Op, Read::Any>(std::move(l), op, std::move(r));
     }
 }
