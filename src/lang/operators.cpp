@@ -102,17 +102,30 @@ static Value apply(const BinOp* node, const Value& l, const Value& r) {
 
 namespace {
 // How an operand read as a number is read, chosen when parsed.
-enum class NumRead : uint8_t { Var, Lit, Any };
+enum class NumRead : uint8_t { Var, Lit, Prop, Any };
+
+// A property of a variable, as `b.x`.
+bool isVarProperty(const Node* n) {
+    auto* prop = dynamic_cast<const PropAccess*>(n);
+    return prop && prop->object->shape == Node::Shape::Var;
+}
 
 NumRead numReadOf(const Node* n) {
     if (n->shape == Node::Shape::Var) return NumRead::Var;
     if (n->shape == Node::Shape::Literal) return NumRead::Lit;
+    if (isVarProperty(n)) return NumRead::Prop;
     return NumRead::Any;
 }
 
 template <NumRead R> [[gnu::always_inline]] inline double readNumber(Node* n) {
     if constexpr (R == NumRead::Var) return lookupVar(n)->num();
     if constexpr (R == NumRead::Lit) return static_cast<Literal*>(n)->value.num();
+    if constexpr (R == NumRead::Prop) {
+        auto* prop = static_cast<PropAccess*>(n);
+        const Value& o = *lookupVar(prop->object.get());
+        if (Value* v = prop->entryIn(o)) return v->num();
+        return prop->other(o).num();
+    }
     if constexpr (R == NumRead::Any) return n->number();
 }
 
@@ -162,6 +175,8 @@ NodePtr numericRight(NodePtr l, const std::string& op, NodePtr r) {
         return std::make_shared<Op<K, L, NumRead::Var>>(std::move(l), op, std::move(r));
     case NumRead::Lit:
         return std::make_shared<Op<K, L, NumRead::Lit>>(std::move(l), op, std::move(r));
+    case NumRead::Prop:
+        return std::make_shared<Op<K, L, NumRead::Prop>>(std::move(l), op, std::move(r));
     default: return std::make_shared<Op<K, L, NumRead::Any>>(std::move(l), op, std::move(r));
     }
 }
@@ -171,6 +186,7 @@ NodePtr numeric(NodePtr l, const std::string& op, NodePtr r) {
     switch (numReadOf(l.get())) {
     case NumRead::Var: return numericRight<Op, K, NumRead::Var>(std::move(l), op, std::move(r));
     case NumRead::Lit: return numericRight<Op, K, NumRead::Lit>(std::move(l), op, std::move(r));
+    case NumRead::Prop: return numericRight<Op, K, NumRead::Prop>(std::move(l), op, std::move(r));
     default: return numericRight<Op, K, NumRead::Any>(std::move(l), op, std::move(r));
     }
 }
@@ -315,8 +331,7 @@ Read readOf(const Node* n) {
     if (n->numeric) return Read::Num;
     if (n->shape == Node::Shape::Var) return Read::Var;
     if (n->shape == Node::Shape::Literal) return Read::Lit;
-    auto* prop = dynamic_cast<const PropAccess*>(n);
-    if (prop && prop->object->shape == Node::Shape::Var) return Read::Prop;
+    if (isVarProperty(n)) return Read::Prop;
     return Read::Any;
 }
 
