@@ -76,6 +76,19 @@ bool PropAccess::test() {
     return other(o).truthy();
 }
 
+double PropAccess::numberOfVar() {
+    const Value& o = *lookupVar(object.get());
+    if (Value* v = entryIn(o)) return v->num();
+    return other(o).num();
+}
+
+const Value* PropAccess::entryOfVar(Value& held) {
+    const Value& o = *lookupVar(object.get());
+    if (Value* v = entryIn(o)) return v;
+    held = other(o);
+    return &held;
+}
+
 Value PropAccess::other(const Value& o) {
     if (o.isVector() && property.size() == 1) {
         char c = property[0];

@@ -19,8 +19,9 @@ class Node {
     // Operands that can be read in place, without running any code.
     enum class Shape : uint8_t { Other, Var, Literal };
     Shape shape = Shape::Other;
-    bool numeric = false; // the value is always a number
-    bool pure = false;    // evaluating it runs no script code and changes nothing
+    bool numeric = false;     // the value is always a number
+    bool pure = false;        // evaluating it runs no script code and changes nothing
+    bool varProperty = false; // a PropAccess of a variable, as `b.x`
     int line = 1, col = 1;
     virtual ~Node() = default;
     virtual Value eval() = 0;
@@ -65,6 +66,7 @@ class PropAccess : public Node {
     HashedKey key{property};
     PropAccess(NodePtr o, std::string p) : object(std::move(o)), property(std::move(p)) {
         pure = object->pure;
+        varProperty = object->shape == Shape::Var;
     }
     Value eval() override;
     double number() override;
@@ -80,6 +82,10 @@ class PropAccess : public Node {
     // What the property of `o` is when it is no entry: a vector's
     // coordinate, or the error line.
     Value other(const Value& o);
+    // For a property of a variable: its number, and its value in place
+    // (or in `held` when it is no entry).
+    double numberOfVar();
+    const Value* entryOfVar(Value& held);
 };
 
 enum class BinKind : uint8_t {

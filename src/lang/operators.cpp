@@ -102,31 +102,22 @@ static Value apply(const BinOp* node, const Value& l, const Value& r) {
 
 namespace {
 // How an operand read as a number is read, chosen when parsed.
-enum class NumRead : uint8_t { Var, Lit, Prop, Any };
-
-// A property of a variable, as `b.x`.
-bool isVarProperty(const Node* n) {
-    auto* prop = dynamic_cast<const PropAccess*>(n);
-    return prop && prop->object->shape == Node::Shape::Var;
-}
+enum class NumRead : uint8_t { Var, Lit, Any };
 
 NumRead numReadOf(const Node* n) {
     if (n->shape == Node::Shape::Var) return NumRead::Var;
     if (n->shape == Node::Shape::Literal) return NumRead::Lit;
-    if (isVarProperty(n)) return NumRead::Prop;
     return NumRead::Any;
 }
 
 template <NumRead R> [[gnu::always_inline]] inline double readNumber(Node* n) {
     if constexpr (R == NumRead::Var) return lookupVar(n)->num();
     if constexpr (R == NumRead::Lit) return static_cast<Literal*>(n)->value.num();
-    if constexpr (R == NumRead::Prop) {
-        auto* prop = static_cast<PropAccess*>(n);
-        const Value& o = *lookupVar(prop->object.get());
-        if (Value* v = prop->entryIn(o)) return v->num();
-        return prop->other(o).num();
+    if constexpr (R == NumRead::Any) {
+        // A variable's property, as `b.x`, without a virtual call.
+        if (n->varProperty) return static_cast<PropAccess*>(n)->numberOfVar();
+        return n->number();
     }
-    if constexpr (R == NumRead::Any) return n->number();
 }
 
 // Arithmetic on two numbers: no Value is made unless one is asked for.
@@ -175,8 +166,6 @@ NodePtr numericRight(NodePtr l, const std::string& op, NodePtr r) {
         return std::make_shared<Op<K, L, NumRead::Var>>(std::move(l), op, std::move(r));
     case NumRead::Lit:
         return std::make_shared<Op<K, L, NumRead::Lit>>(std::move(l), op, std::move(r));
-    case NumRead::Prop:
-        return std::make_shared<Op<K, L, NumRead::Prop>>(std::move(l), op, std::move(r));
     default: return std::make_shared<Op<K, L, NumRead::Any>>(std::move(l), op, std::move(r));
     }
 }
@@ -186,7 +175,6 @@ NodePtr numeric(NodePtr l, const std::string& op, NodePtr r) {
     switch (numReadOf(l.get())) {
     case NumRead::Var: return numericRight<Op, K, NumRead::Var>(std::move(l), op, std::move(r));
     case NumRead::Lit: return numericRight<Op, K, NumRead::Lit>(std::move(l), op, std::move(r));
-    case NumRead::Prop: return numericRight<Op, K, NumRead::Prop>(std::move(l), op, std::move(r));
     default: return numericRight<Op, K, NumRead::Any>(std::move(l), op, std::move(r));
     }
 }
@@ -236,17 +224,10 @@ struct Held {
 };
 
 template <> struct Operand<Read::Prop> {
+    Value held; // a vector's coordinate; made before p points at it
     const Value* p;
-    Value held; // a vector's coordinate
-    [[gnu::always_inline]] explicit Operand(Node* n) {
-        auto* prop = static_cast<PropAccess*>(n);
-        const Value& o = *lookupVar(prop->object.get());
-        p = prop->entryIn(o);
-        if (!p) {
-            held = prop->other(o);
-            p = &held;
-        }
-    }
+    [[gnu::always_inline]] explicit Operand(Node* n)
+        : p(static_cast<PropAccess*>(n)->entryOfVar(held)) {}
     bool isNumber() const { return p->type == ValueType::Number; }
     double number() const { return p->n; }
     const Value& ref(Value&) const { return *p; }
@@ -292,12 +273,17 @@ template <Read L, Read R> class AddOp final : public BinOp {
 template <Read L, Read R, bool Equal> class EqualOp final : public BooleanOp<EqualOp<L, R, Equal>> {
   public:
     using BooleanOp<EqualOp>::BooleanOp;
-    bool compute() {
+    [[gnu::always_inline]] bool compute() {
         Operand<L> a(this->left.get());
         Operand<R> b(this->right.get());
         if (a.isNumber() && b.isNumber()) return (a.number() == b.number()) == Equal;
         Value t1, t2;
-        return valuesEqual(a.ref(t1), b.ref(t2)) == Equal;
+        const Value &l = a.ref(t1), &r = b.ref(t2);
+        // Most tests against null or between tables end here.
+        if (l.type != r.type) return !Equal;
+        if (l.type == ValueType::Null) return Equal;
+        if (l.type == ValueType::Table) return (l.obj == r.obj) == Equal;
+        return valuesEqual(l, r) == Equal;
     }
 };
 
@@ -331,7 +317,7 @@ Read readOf(const Node* n) {
     if (n->numeric) return Read::Num;
     if (n->shape == Node::Shape::Var) return Read::Var;
     if (n->shape == Node::Shape::Literal) return Read::Lit;
-    if (isVarProperty(n)) return Read::Prop;
+    if (n->varProperty) return Read::Prop;
     return Read::Any;
 }
 

@@ -25,15 +25,20 @@ template <size_t Size> class FixedPool {
         Block* next;
         alignas(std::max_align_t) unsigned char bytes[Size];
     };
+    // Chunks start small, so that a pool a script hardly uses costs little,
+    // and double up to 64 KiB.
     static void refill() {
-        constexpr size_t count = (64 * 1024) / sizeof(Block);
+        size_t count = chunkBytes_ / sizeof(Block);
+        if (count == 0) count = 1;
         auto* chunk = static_cast<Block*>(::operator new(count * sizeof(Block)));
         for (size_t i = 0; i < count; ++i) {
             chunk[i].next = free_;
             free_ = &chunk[i];
         }
+        if (chunkBytes_ < 64 * 1024) chunkBytes_ *= 2;
     }
     static inline Block* free_ = nullptr;
+    static inline size_t chunkBytes_ = 1024;
 };
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -15,6 +15,7 @@
 #include "lang/keys.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,19 +28,21 @@ class Shape {
 
     static Shape* empty();
 
-    uint32_t size() const { return static_cast<uint32_t>(names_.size()); }
-    const std::string& name(uint32_t slot) const { return *names_[slot].text; }
+    uint32_t size() const { return size_; }
+    const std::string& name(uint32_t slot) const { return *(*names_)[slot].text; }
 
     // The slot of a name, or -1.
     int slotOf(const HashedKey& key) const {
-        for (size_t i = 0, n = names_.size(); i < n; ++i)
-            if (names_[i].hash == key.hash && KeyEqual::same(*names_[i].text, *key.text))
+        const Name* names = names_ ? names_->data() : nullptr;
+        for (uint32_t i = 0; i < size_; ++i)
+            if (names[i].hash == key.hash && KeyEqual::same(*names[i].text, *key.text))
                 return static_cast<int>(i);
         return -1;
     }
     int slotOf(const std::string& text) const {
-        for (size_t i = 0, n = names_.size(); i < n; ++i)
-            if (KeyEqual::same(*names_[i].text, text)) return static_cast<int>(i);
+        const Name* names = names_ ? names_->data() : nullptr;
+        for (uint32_t i = 0; i < size_; ++i)
+            if (KeyEqual::same(*names[i].text, text)) return static_cast<int>(i);
         return -1;
     }
 
@@ -53,10 +56,20 @@ class Shape {
         size_t hash;
         const std::string* text; // the adding shape's own
     };
+    using Children = std::unordered_map<std::string, Shape*, KeyHash, KeyEqual>;
+    // Past this many children, a shape finds them through a map.
+    static constexpr size_t kListedChildren = 8;
     Shape() = default;
+    Shape* child(const HashedKey& key) const;
 
     std::string own_; // the name this shape added
-    std::vector<Name> names_;
-    std::unordered_map<std::string, Shape*, KeyHash, KeyEqual> children_;
+    // The names of a line of shapes, each adding one to the last, live in
+    // one array: a shape reads its first size_ entries.
+    std::vector<Name>* names_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t childCount_ = 0;
+    Shape* firstChild_ = nullptr;
+    Shape* sibling_ = nullptr;
+    std::unique_ptr<Children> children_;
     mutable std::vector<uint32_t> mapOrder_;
 };
