@@ -191,8 +191,34 @@ Value AssignNode::eval() {
     return run<true>();
 }
 
+// As a statement, the common targets take short paths of their own.
 void AssignNode::exec() {
+    if (var_) {
+        bindings().assign(var_->name, valueOf(value.get()));
+        return;
+    }
+    if (prop_) {
+        storeProperty(valueOf(value.get()));
+        return;
+    }
     run<false>();
+}
+
+void AssignNode::storeProperty(Value&& v) {
+    Value hold;
+    const Value& t = peek(prop_->object.get(), hold);
+    if (!t.is(ValueType::Table)) return;
+    Environment* table = t.env();
+    if (table->hasSetters) [[unlikely]] {
+        Value result;
+        Value keep = t; // the setter may run any code
+        if (runSetter(table, v, result)) return;
+    }
+    if (Value* slot = store_.find(table, prop_->key)) {
+        *slot = std::move(v);
+        return;
+    }
+    table->set(prop_->property, std::move(v));
 }
 
 // Calls the native the table's "__setters" keeps for the property, if any.

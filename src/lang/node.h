@@ -171,6 +171,7 @@ class AssignNode : public Node {
 
   private:
     template <bool Wanted> Value run();
+    void storeProperty(Value&& v);
     bool runSetter(Environment* table, const Value& v, Value& result);
     PropertyCache store_, setters_;
 };
@@ -226,6 +227,7 @@ class ForNode : public Node {
 
   private:
     template <bool Wanted> Value run();
+    void storeProperty(Value&& v);
 };
 
 class ReturnNode : public Node {
