@@ -3,19 +3,22 @@
 and prints the medians side by side: in the page, the script's own run (from the start of
 main to its end, page load not included); natively, the whole process.
 Also prints the time from navigation to the first frame of a windowed game (examples/pong).
-Usage: bench/web.py [KRIN_PACK] [RUNS] [--runtime DIR]   defaults: build/sfx/krin-pack, 5
+Usage: bench/web.py [KRIN_PACK] [RUNS] [--runtime DIR] [--only NAME,...]
+  defaults: build/sfx/krin-pack, 5; --only takes program names and "pong" (the first frame)
 Needs the web runtime (scripts/build-web.sh) and chromium."""
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 from devtools import Browser, Server, find_chromium  # noqa: E402
-from run import PROGRAMS, timed  # noqa: E402
+from run import PROGRAMS  # noqa: E402
 
 
 def packed(pack, work, name, script, runtime):
@@ -25,25 +28,40 @@ def packed(pack, work, name, script, runtime):
         sys.exit(f"krin-pack --web {script} failed")
 
 
-def in_page(browser, url, runs):
-    times, output = [], None
-    for _ in range(runs):
-        browser.console.clear()
-        browser.navigate(url)
-        browser.wait_for("document.body && ['ended', 'error'].includes(document.body.dataset.state)",
-                         600, url)
-        state = browser.page_state()
-        if state[0] != "ended":
-            sys.exit(f"{url}: {state}")
-        t = browser.evaluate("Module.krinTimes")
-        times.append((t["exit"] - t["main"]) / 1000)
-        output = "\n".join(line for line in browser.console if not line.startswith("program exited"))
-    return statistics.median(times), output.strip()
+def in_page(browser, url):
+    """One run in a fresh page: the script's own run, from the start of main to its end, in
+    seconds, and what it printed."""
+    browser.console.clear()
+    browser.navigate(url)
+    browser.wait_for("document.body && ['ended', 'error'].includes(document.body.dataset.state)",
+                     600, url)
+    state = browser.page_state()
+    if state[0] != "ended":
+        sys.exit(f"{url}: {state}")
+    t = browser.evaluate("Module.krinTimes")
+    output = "\n".join(line for line in browser.console if not line.startswith("program exited"))
+    return (t["exit"] - t["main"]) / 1000, output.strip()
+
+
+def natively(krin, script):
+    """One native run: wall time, as the page's figure is, so that a busy machine slows both
+    alike, and what it printed."""
+    start = time.perf_counter()
+    out = subprocess.run([krin, script], capture_output=True, text=True)
+    took = time.perf_counter() - start
+    if out.returncode != 0:
+        sys.exit(f"{krin} {script} failed:\n{out.stdout}{out.stderr}")
+    return took, out.stdout.strip()
 
 
 def main():
     args = sys.argv[1:]
     runtime = None
+    only = None
+    if "--only" in args:
+        i = args.index("--only")
+        only = args[i + 1].split(",")
+        del args[i:i + 2]
     if "--runtime" in args:
         i = args.index("--runtime")
         runtime = args[i + 1]
@@ -56,14 +74,21 @@ def main():
     browser = Browser(find_chromium())
     try:
         print(f"{'program':<12} {'native':>8} {'web':>8} {'web/nat':>8}")
-        for name in PROGRAMS:
+        for name in PROGRAMS if only is None else [n for n in only if n != "pong"]:
             script = os.path.join(HERE, "programs", name + ".krin")
             packed(pack, work, name, script, runtime)
-            native = statistics.median(timed([krin, script])[0] for _ in range(runs))
-            nout = timed([krin, script])[1]
-            web, wout = in_page(browser, f"{server.url}{name}/", runs)
+            # Round by round, so that a slow spell of a shared machine hits both alike.
+            natives, webs = [], []
+            for _ in range(runs):
+                took, nout = natively(krin, script)
+                natives.append(took)
+                took, wout = in_page(browser, f"{server.url}{name}/")
+                webs.append(took)
+            native, web = statistics.median(natives), statistics.median(webs)
             note = "" if wout == nout else f"  (outputs differ: {wout!r} vs {nout!r})"
             print(f"{name:<12} {native:8.3f} {web:8.3f} {web / native:8.2f}{note}", flush=True)
+        if only is not None and "pong" not in only:
+            return
         packed(pack, work, "pong", os.path.join(ROOT, "examples", "pong.krin"), runtime)
         firsts = []
         for _ in range(runs):

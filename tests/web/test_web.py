@@ -235,7 +235,8 @@ def test_packer(packer, work):
     """Output forms and refusals of krin-pack --web."""
     folder = packer.web("pong", os.path.join(EXAMPLES, "pong.krin"))
     names = sorted(os.listdir(folder))
-    check(names == ["game.data", "game.json", "index.html", "krin.js", "krin.wasm"],
+    check(names == ["game.data", "game.json", "index.html", "krin-jspi.js", "krin-jspi.wasm",
+                   "krin.js", "krin.wasm"],
           f"packer: folder holds {names}")
     archive = packer.web("pong", os.path.join(EXAMPLES, "pong.krin"), zip_output=True)
     unzipped = os.path.join(work, "pong-unzipped")
