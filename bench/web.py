@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the benchmark programs in the web build in headless Chromium and in the native build,
 and prints the medians side by side: in the page, the script's own run (from the start of
-main to its end, page load not included); natively, the whole process.
+main to its end, page load not included), with each of the two builds of the interpreter
+(krin-jspi, which Chromium loads, and krin.js with ASYNCIFY, which browsers without JSPI
+load); natively, the whole process; all by the wall clock.
 Also prints the time from navigation to the first frame of a windowed game (examples/pong).
 Usage: bench/web.py [KRIN_PACK] [RUNS] [--runtime DIR] [--only NAME,...]
   defaults: build/sfx/krin-pack, 5; --only takes program names and "pong" (the first frame)
@@ -71,34 +73,45 @@ def main():
     krin = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(pack))), "src", "krin")
     work = tempfile.mkdtemp(prefix="krin-web-bench-")
     server = Server(work)
-    browser = Browser(find_chromium())
+    chromium = find_chromium()
+    # The page runs krin-jspi where the browser can suspend WebAssembly, as Chromium can, and
+    # krin.js (ASYNCIFY) elsewhere: a second browser without JSPI times the latter.
+    browsers = [Browser(chromium), Browser(chromium, without_jspi=True)]
     try:
-        print(f"{'program':<12} {'native':>8} {'web':>8} {'web/nat':>8}")
+        print(f"{'program':<12} {'native':>8} {'jspi':>8} {'asyncify':>8} {'jspi/nat':>8} "
+              f"{'async/nat':>9}")
         for name in PROGRAMS if only is None else [n for n in only if n != "pong"]:
             script = os.path.join(HERE, "programs", name + ".krin")
             packed(pack, work, name, script, runtime)
-            # Round by round, so that a slow spell of a shared machine hits both alike.
-            natives, webs = [], []
+            # Round by round, so that a slow spell of a shared machine hits them all alike.
+            times = [[], [], []]
+            outputs = []
             for _ in range(runs):
                 took, nout = natively(krin, script)
-                natives.append(took)
-                took, wout = in_page(browser, f"{server.url}{name}/")
-                webs.append(took)
-            native, web = statistics.median(natives), statistics.median(webs)
-            note = "" if wout == nout else f"  (outputs differ: {wout!r} vs {nout!r})"
-            print(f"{name:<12} {native:8.3f} {web:8.3f} {web / native:8.2f}{note}", flush=True)
+                times[0].append(took)
+                for i, browser in enumerate(browsers):
+                    took, wout = in_page(browser, f"{server.url}{name}/")
+                    times[i + 1].append(took)
+                    outputs.append(wout)
+            native, jspi, asyncify = (statistics.median(t) for t in times)
+            odd = [out for out in outputs if out != nout]
+            note = f"  (outputs differ: {odd[0]!r} vs {nout!r})" if odd else ""
+            print(f"{name:<12} {native:8.3f} {jspi:8.3f} {asyncify:8.3f} {jspi / native:8.2f} "
+                  f"{asyncify / native:9.2f}{note}", flush=True)
         if only is not None and "pong" not in only:
             return
         packed(pack, work, "pong", os.path.join(ROOT, "examples", "pong.krin"), runtime)
-        firsts = []
-        for _ in range(runs):
-            browser.navigate(f"{server.url}pong/")
-            browser.wait_for("document.body && Module.krinFirstFrame", 60, "pong's first frame")
-            firsts.append(browser.evaluate("Module.krinFirstFrame"))
-        print(f"pong: first frame {statistics.median(firsts):.0f} ms after navigation "
-              f"(median of {runs}; {min(firsts):.0f}-{max(firsts):.0f})")
+        for browser, build in zip(browsers, ["jspi", "asyncify"]):
+            firsts = []
+            for _ in range(runs):
+                browser.navigate(f"{server.url}pong/")
+                browser.wait_for("document.body && Module.krinFirstFrame", 60, "pong's first frame")
+                firsts.append(browser.evaluate("Module.krinFirstFrame"))
+            print(f"pong ({build}): first frame {statistics.median(firsts):.0f} ms after "
+                  f"navigation (median of {runs}; {min(firsts):.0f}-{max(firsts):.0f})")
     finally:
-        browser.close()
+        for browser in browsers:
+            browser.close()
         server.close()
         shutil.rmtree(work, ignore_errors=True)
 
