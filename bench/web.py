@@ -3,7 +3,9 @@
 and prints the medians side by side: in the page, the script's own run (from the start of
 main to its end, page load not included), with each of the two builds of the interpreter
 (krin-jspi, which Chromium loads, and krin.js with ASYNCIFY, which browsers without JSPI
-load); natively, the whole process; all by the wall clock.
+load); natively, the whole process; all by the wall clock, as the page can only time its run
+so, and a busy machine then slows both sides alike (CPU time natively against the page's
+wall clock would count the waits of a busy machine against the page only).
 Also prints the time from navigation to the first frame of a windowed game (examples/pong).
 Usage: bench/web.py [KRIN_PACK] [RUNS] [--runtime DIR] [--only NAME,...]
   defaults: build/sfx/krin-pack, 5; --only takes program names and "pong" (the first frame)
@@ -84,14 +86,19 @@ def main():
             script = os.path.join(HERE, "programs", name + ".krin")
             packed(pack, work, name, script, runtime)
             # Round by round, so that a slow spell of a shared machine hits them all alike.
+            # The first round warms up and is not counted: the browser compiles the code of a
+            # page it has not seen before and keeps it for the next loads, and the native run
+            # finds its files in the disk cache from then on.
             times = [[], [], []]
             outputs = []
-            for _ in range(runs):
+            for round in range(runs + 1):
                 took, nout = natively(krin, script)
-                times[0].append(took)
+                if round:
+                    times[0].append(took)
                 for i, browser in enumerate(browsers):
                     took, wout = in_page(browser, f"{server.url}{name}/")
-                    times[i + 1].append(took)
+                    if round:
+                        times[i + 1].append(took)
                     outputs.append(wout)
             native, jspi, asyncify = (statistics.median(t) for t in times)
             odd = [out for out in outputs if out != nout]

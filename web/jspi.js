@@ -25,6 +25,14 @@ Module.instantiateWasm = function (imports, receiveInstance) {
     if (name.indexOf('__asyncjs__') === 0) imports.env[name] = suspending(imports.env[name]);
   });
   WebAssembly.instantiateStreaming(fetch(wasmBinaryFile, { credentials: 'same-origin' }), imports)
+    .catch(function (reason) {
+      // Web hosts that send the code with another type than application/wasm.
+      err('wasm streaming compile failed: ' + reason);
+      err('falling back to ArrayBuffer instantiation');
+      return getBinaryPromise().then(function (binary) {
+        return WebAssembly.instantiate(binary, imports);
+      });
+    })
     .then(function (result) {
       var exports = Object.assign({}, result.instance.exports);
       exports.main = promisingMain(result.instance.exports.main);

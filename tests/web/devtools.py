@@ -267,12 +267,12 @@ class Browser:
 
 class Server:
     """Serves a folder on 127.0.0.1 on a free port, quietly, from a thread; a POST gets its
-    own body back."""
+    own body back. wasm_type: the type the code is sent as (some web hosts send another)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wasm_type="application/wasm"):
         class Quiet(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              ".wasm": "application/wasm", ".js": "text/javascript"}
+                              ".wasm": wasm_type, ".js": "text/javascript"}
 
             def log_message(self, *args):
                 pass

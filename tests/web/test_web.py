@@ -304,6 +304,12 @@ def main():
             try:
                 test_build_chosen(browser, server, build)
                 test_scene(browser, server)
+                # A host that sends the code as plain bytes: the page compiles it from them.
+                plain_host = Server(work, wasm_type="application/octet-stream")
+                try:
+                    test_scene(browser, plain_host)
+                finally:
+                    plain_host.close()
                 test_pong_keys(browser, server, "pong/")
                 test_pong_keys(browser, server, "pongzip/")
                 test_example(browser, server, "snake/", ["ArrowDown", "ArrowLeft", "Enter", "Enter"])
