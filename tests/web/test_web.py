@@ -77,6 +77,17 @@ def test_scene(browser, server):
         check(near(pixels[y][x], want), f"scene: {what} at {x},{y} is {pixels[y][x]}, want {want}")
 
 
+def test_callback(browser, server):
+    """A frame loop inside a sort compare function inside an imported module's top level."""
+    open_page(browser, server, "callback/", frames=10)
+    state = browser.page_state()
+    check(state == ["running", ""], f"callback: page state {state}, want running with no status")
+    pixels = browser.canvas_pixels()
+    for (x, y), want, what in [((5, 5), (200, 120, 20), "background"),
+                               ((230, 120), (20, 200, 220), "rectangle")]:
+        check(near(pixels[y][x], want), f"callback: {what} at {x},{y} is {pixels[y][x]}, want {want}")
+
+
 def paddle_top(pixels, x, color):
     for y, row in enumerate(pixels):
         if near(row[x], color, 40):
@@ -151,6 +162,10 @@ ERRORS = [
      "error: yo, 'nope' doesn't exist bruh [3:9]"),
     ('def f(n) { return f(n + 1) }\nraylib_init(100, 100, "r")\nraylib_display()\nf(0)\n',
      "error: stack overflow! ur recursion went too deep bruh [1:19]"),
+    # The same through a native that calls back into the script.
+    ('def cmp(a, b) { return f(a) < 0 }\ndef f(n) { sort(range(2), cmp)\n return 1 }\n'
+     'raylib_init(100, 100, "c")\nraylib_display()\nf(0)\n',
+     "error: stack overflow! ur recursion went too deep bruh [1:24]"),
     ('raylib_init(100, 100, "s")\nraylib_display()\nsave(5, "x.kcat")\n',
      "error: First argument to save() must be a table [3:1]"),
     ('def f() { break }\nraylib_init(100, 100, "b")\nraylib_display()\nf()\n',
@@ -289,6 +304,7 @@ def main():
         packer.web("scene", os.path.join(GAMES, "scene.krin"), os.path.join(GAMES, "lib"),
                    os.path.join(GAMES, "stripe.kcat"))
         packer.web("counter", os.path.join(GAMES, "counter.krin"))
+        packer.web("callback", os.path.join(GAMES, "callback.krin"), os.path.join(GAMES, "lib"))
         pong_from_zip = test_packer(packer, work)
         shutil.move(pong_from_zip, os.path.join(work, "pongzip"))
         packer.web("snake", os.path.join(EXAMPLES, "snake.krin"))
@@ -310,6 +326,7 @@ def main():
                     test_scene(browser, plain_host)
                 finally:
                     plain_host.close()
+                test_callback(browser, server)
                 test_pong_keys(browser, server, "pong/")
                 test_pong_keys(browser, server, "pongzip/")
                 test_example(browser, server, "snake/", ["ArrowDown", "ArrowLeft", "Enter", "Enter"])
