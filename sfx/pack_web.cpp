@@ -13,8 +13,10 @@ namespace sfx {
 
 namespace {
 
-// The web runtime's files: the interpreter's loader and code, and the page template.
-constexpr std::array<std::string_view, 3> runtimeFiles = {"krin.js", "krin.wasm", "page.html"};
+// The web runtime's files: the interpreter's loader and code, built twice (the page picks the
+// one the browser runs best), and the page template.
+constexpr std::array<std::string_view, 5> runtimeFiles = {"krin.js", "krin.wasm", "krin-jspi.js",
+                                                          "krin-jspi.wasm", "page.html"};
 
 std::string readWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -94,6 +96,8 @@ Files webFiles(const fs::path& runtime, const fs::path& script,
     files.emplace_back("index.html", std::move(page));
     files.emplace_back("krin.js", readWhole(runtime / "krin.js"));
     files.emplace_back("krin.wasm", readWhole(runtime / "krin.wasm"));
+    files.emplace_back("krin-jspi.js", readWhole(runtime / "krin-jspi.js"));
+    files.emplace_back("krin-jspi.wasm", readWhole(runtime / "krin-jspi.wasm"));
     files.emplace_back("game.json", std::move(manifest));
     files.emplace_back("game.data", std::move(data));
     return files;

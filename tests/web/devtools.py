@@ -133,8 +133,13 @@ def decode_png(data):
     return width, height, rows
 
 
+# Run before each page's own scripts: the browser then looks like one that cannot suspend
+# WebAssembly (JSPI), as browsers other than Chromium's family may be.
+WITHOUT_JSPI = "delete WebAssembly.Suspending; delete WebAssembly.promising;"
+
+
 class Browser:
-    def __init__(self, chromium, width=1000, height=800):
+    def __init__(self, chromium, width=1000, height=800, without_jspi=False):
         self.profile = tempfile.mkdtemp(prefix="krin-chromium-")
         self.process = subprocess.Popen(
             [chromium, "--headless=new", "--no-sandbox", "--no-first-run",
@@ -162,6 +167,8 @@ class Browser:
         self.console = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        if without_jspi:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=WITHOUT_JSPI)
 
     def call(self, method, **params):
         self.next_id += 1
@@ -260,12 +267,12 @@ class Browser:
 
 class Server:
     """Serves a folder on 127.0.0.1 on a free port, quietly, from a thread; a POST gets its
-    own body back."""
+    own body back. wasm_type: the type the code is sent as (some web hosts send another)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wasm_type="application/wasm"):
         class Quiet(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              ".wasm": "application/wasm", ".js": "text/javascript"}
+                              ".wasm": wasm_type, ".js": "text/javascript"}
 
             def log_message(self, *args):
                 pass

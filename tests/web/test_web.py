@@ -77,6 +77,17 @@ def test_scene(browser, server):
         check(near(pixels[y][x], want), f"scene: {what} at {x},{y} is {pixels[y][x]}, want {want}")
 
 
+def test_callback(browser, server):
+    """A frame loop inside a sort compare function inside an imported module's top level."""
+    open_page(browser, server, "callback/", frames=10)
+    state = browser.page_state()
+    check(state == ["running", ""], f"callback: page state {state}, want running with no status")
+    pixels = browser.canvas_pixels()
+    for (x, y), want, what in [((5, 5), (200, 120, 20), "background"),
+                               ((230, 120), (20, 200, 220), "rectangle")]:
+        check(near(pixels[y][x], want), f"callback: {what} at {x},{y} is {pixels[y][x]}, want {want}")
+
+
 def paddle_top(pixels, x, color):
     for y, row in enumerate(pixels):
         if near(row[x], color, 40):
@@ -151,6 +162,10 @@ ERRORS = [
      "error: yo, 'nope' doesn't exist bruh [3:9]"),
     ('def f(n) { return f(n + 1) }\nraylib_init(100, 100, "r")\nraylib_display()\nf(0)\n',
      "error: stack overflow! ur recursion went too deep bruh [1:19]"),
+    # The same through a native that calls back into the script.
+    ('def cmp(a, b) { return f(a) < 0 }\ndef f(n) { sort(range(2), cmp)\n return 1 }\n'
+     'raylib_init(100, 100, "c")\nraylib_display()\nf(0)\n',
+     "error: stack overflow! ur recursion went too deep bruh [1:24]"),
     ('raylib_init(100, 100, "s")\nraylib_display()\nsave(5, "x.kcat")\n',
      "error: First argument to save() must be a table [3:1]"),
     ('def f() { break }\nraylib_init(100, 100, "b")\nraylib_display()\nf()\n',
@@ -161,8 +176,8 @@ ERRORS = [
 ]
 
 
-def test_errors(browser, packer, work):
-    for i, (source, line) in enumerate(ERRORS):
+def pack_errors(packer, work):
+    for i, (source, _) in enumerate(ERRORS):
         folder = os.path.join(work, f"error{i}")
         os.makedirs(folder)
         script = os.path.join(folder, "main.krin")
@@ -172,70 +187,79 @@ def test_errors(browser, packer, work):
         with open(os.path.join(folder, "lib", "stop.krin"), "w") as f:
             f.write("break\n")
         packer.web(f"error{i}-page", script, os.path.join(folder, "lib"))
-    server = Server(work)
-    try:
-        for i, (_, line) in enumerate(ERRORS):
-            browser.navigate(f"{server.url}error{i}-page/")
-            try:
-                browser.wait_for("document.body && document.body.dataset.state === 'error'", 60,
-                                 f"the error line of case {i}")
-            except AssertionError as e:
-                check(False, str(e))
-                continue
-            state = browser.page_state()
-            check(state[1] == line, f"error case {i}: the page shows {state[1]!r}, want {line!r}")
-            visible = browser.evaluate("getComputedStyle(document.getElementById('status')).display")
-            check(visible != "none", f"error case {i}: the error line is hidden")
-    finally:
-        server.close()
 
 
-def test_services(browser, packer, work, krin):
+def test_errors(browser, server, build):
+    for i, (_, line) in enumerate(ERRORS):
+        browser.navigate(f"{server.url}error{i}-page/")
+        try:
+            browser.wait_for("document.body && document.body.dataset.state === 'error'", 60,
+                             f"the error line of case {i} ({build})")
+        except AssertionError as e:
+            check(False, str(e))
+            continue
+        state = browser.page_state()
+        check(state[1] == line, f"error case {i} ({build}): the page shows {state[1]!r}, want {line!r}")
+        visible = browser.evaluate("getComputedStyle(document.getElementById('status')).display")
+        check(visible != "none", f"error case {i} ({build}): the error line is hidden")
+
+
+def pack_services(packer, work, krin, url):
     """http.* through the browser's fetch, input() in a page: the page prints what the native
-    interpreter prints for the same script and server. A script that ends leaves the page
-    ended, with no error."""
+    interpreter prints for the same script and server. Gives what the native run printed."""
     folder = os.path.join(work, "ask")
     os.makedirs(folder)
     with open(os.path.join(work, "hello.txt"), "w") as f:
         f.write("hello from the server")
     with open(os.path.join(work, "data.txt"), "w") as f:
         f.write('{ name = "ada", n = 5 }')
-    server = Server(work)
-    try:
-        script = os.path.join(folder, "main.krin")
-        with open(script, "w") as f:
-            f.write(f'print("[" + input("name? ") + "]")\n'
-                    f'print(http.get("{server.url}hello.txt"))\n'
-                    f'print(http.post("{server.url}echo", {{ a = 1 }}))\n'
-                    f'print(http.post("{server.url}echo", "plain text"))\n'
-                    f'print(http.json("{server.url}data.txt").n)\n'
-                    f'print("<" + http.get("http://127.0.0.1:9/") + ">")\n'
-                    # A break inside a function ends the caller's loop.
-                    'def stop() { break }\nvar i = 0\n'
-                    'while i < 5 { i = i + 1\n if i == 3 { stop() } }\nprint(i)\n')
-        packer.web("ask-page", script)
-        native = subprocess.run([krin, script], stdin=subprocess.DEVNULL, capture_output=True,
-                                text=True, timeout=60)
-        browser.console.clear()
-        browser.navigate(server.url + "ask-page/")
-        browser.wait_for("document.body && document.body.dataset.state !== 'loading' && "
-                         "document.body.dataset.state !== 'running'", 60, "the script to end")
-        state = browser.page_state()
-        check(state[0] == "ended", f"services: page state {state}, want ended")
-        want = native.stdout.splitlines()
-        check(len(want) == 7 and want[1] == "hello from the server" and want[6] == "3",
-              f"services: the native run printed {native.stdout!r}")
-        check(browser.console == want,
-              f"services: the page printed {browser.console}, natively {want}")
-    finally:
-        server.close()
+    script = os.path.join(folder, "main.krin")
+    with open(script, "w") as f:
+        f.write(f'print("[" + input("name? ") + "]")\n'
+                f'print(http.get("{url}hello.txt"))\n'
+                f'print(http.post("{url}echo", {{ a = 1 }}))\n'
+                f'print(http.post("{url}echo", "plain text"))\n'
+                f'print(http.json("{url}data.txt").n)\n'
+                f'print("<" + http.get("http://127.0.0.1:9/") + ">")\n'
+                # A break inside a function ends the caller's loop.
+                'def stop() { break }\nvar i = 0\n'
+                'while i < 5 { i = i + 1\n if i == 3 { stop() } }\nprint(i)\n')
+    packer.web("ask-page", script)
+    native = subprocess.run([krin, script], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=60)
+    want = native.stdout.splitlines()
+    check(len(want) == 7 and want[1] == "hello from the server" and want[6] == "3",
+          f"services: the native run printed {native.stdout!r}")
+    return want
+
+
+def test_services(browser, server, build, want):
+    """The script of pack_services in a page; a script that ends leaves the page ended, with
+    no error."""
+    browser.console.clear()
+    browser.navigate(server.url + "ask-page/")
+    browser.wait_for("document.body && document.body.dataset.state !== 'loading' && "
+                     "document.body.dataset.state !== 'running'", 60, "the script to end")
+    state = browser.page_state()
+    check(state[0] == "ended", f"services ({build}): page state {state}, want ended")
+    check(browser.console == want,
+          f"services ({build}): the page printed {browser.console}, natively {want}")
+
+
+def test_build_chosen(browser, server, build):
+    """The page loads the build of the interpreter the browser can run."""
+    open_page(browser, server, "scene/", frames=1)
+    scripts = browser.evaluate(
+        "Array.from(document.scripts).map(s => s.src.split('/').pop()).filter(s => s).join(' ')")
+    check(scripts == build, f"the page loaded {scripts!r}, want {build}")
 
 
 def test_packer(packer, work):
     """Output forms and refusals of krin-pack --web."""
     folder = packer.web("pong", os.path.join(EXAMPLES, "pong.krin"))
     names = sorted(os.listdir(folder))
-    check(names == ["game.data", "game.json", "index.html", "krin.js", "krin.wasm"],
+    check(names == ["game.data", "game.json", "index.html", "krin-jspi.js", "krin-jspi.wasm",
+                   "krin.js", "krin.wasm"],
           f"packer: folder holds {names}")
     archive = packer.web("pong", os.path.join(EXAMPLES, "pong.krin"), zip_output=True)
     unzipped = os.path.join(work, "pong-unzipped")
@@ -275,33 +299,46 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="krin-web-test-")
     packer = Packer(args.pack, args.runtime, work)
-    browser = None
+    server = Server(work)
     try:
         packer.web("scene", os.path.join(GAMES, "scene.krin"), os.path.join(GAMES, "lib"),
                    os.path.join(GAMES, "stripe.kcat"))
         packer.web("counter", os.path.join(GAMES, "counter.krin"))
+        packer.web("callback", os.path.join(GAMES, "callback.krin"), os.path.join(GAMES, "lib"))
         pong_from_zip = test_packer(packer, work)
         shutil.move(pong_from_zip, os.path.join(work, "pongzip"))
         packer.web("snake", os.path.join(EXAMPLES, "snake.krin"))
         packer.web("hopper", os.path.join(EXAMPLES, "hopper.krin"),
                    os.path.join(EXAMPLES, "assets"))
-        server = Server(work)
-        browser = Browser(chromium)
-        try:
-            test_scene(browser, server)
-            test_pong_keys(browser, server, "pong/")
-            test_pong_keys(browser, server, "pongzip/")
-            test_example(browser, server, "snake/", ["ArrowDown", "ArrowLeft", "Enter", "Enter"])
-            test_example(browser, server, "hopper/", ["ArrowRight", " ", "ArrowLeft"])
-            test_saves(browser, server)
-        finally:
-            server.close()
-        test_errors(browser, packer, work)
-        if args.krin:
-            test_services(browser, packer, work, args.krin)
+        pack_errors(packer, work)
+        want = pack_services(packer, work, args.krin, server.url) if args.krin else None
+        # Every page is played by both builds of the interpreter: the one suspending through
+        # the browser (JSPI), and the ASYNCIFY one that browsers without JSPI load.
+        for build, without_jspi in [("krin-jspi.js", False), ("krin.js", True)]:
+            print(f"pages played with {build}", flush=True)
+            browser = Browser(chromium, without_jspi=without_jspi)
+            try:
+                test_build_chosen(browser, server, build)
+                test_scene(browser, server)
+                # A host that sends the code as plain bytes: the page compiles it from them.
+                plain_host = Server(work, wasm_type="application/octet-stream")
+                try:
+                    test_scene(browser, plain_host)
+                finally:
+                    plain_host.close()
+                test_callback(browser, server)
+                test_pong_keys(browser, server, "pong/")
+                test_pong_keys(browser, server, "pongzip/")
+                test_example(browser, server, "snake/", ["ArrowDown", "ArrowLeft", "Enter", "Enter"])
+                test_example(browser, server, "hopper/", ["ArrowRight", " ", "ArrowLeft"])
+                test_saves(browser, server)
+                test_errors(browser, server, build)
+                if want is not None:
+                    test_services(browser, server, build, want)
+            finally:
+                browser.close()
     finally:
-        if browser:
-            browser.close()
+        server.close()
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"{len(failures)} failure(s)")
