@@ -130,8 +130,26 @@ Value VarDeclNode::eval() {
     return v;
 }
 
+// A `var` of an existing global at the top level, as in a loop there, stores
+// in place; a number into a slot holding no object just takes the bits.
 void VarDeclNode::exec() {
-    bindings().define(name, valueOf(value.get()));
+    Node* v = value.get();
+    if (v->numeric && v->shape == Shape::Other) {
+        double d = v->number();
+        if (Value* slot = bindings().baseGlobal(name); slot && !slot->holdsObj()) {
+            slot->type = ValueType::Number;
+            slot->n = d;
+            return;
+        }
+        bindings().define(name, Value::number(d));
+        return;
+    }
+    Value result = valueOf(v);
+    if (Value* slot = bindings().baseGlobal(name)) {
+        *slot = std::move(result);
+        return;
+    }
+    bindings().define(name, std::move(result));
 }
 
 AssignNode::AssignNode(NodePtr t, NodePtr v)
@@ -141,6 +159,31 @@ AssignNode::AssignNode(NodePtr t, NodePtr v)
 // `Wanted`: the assignment's value is used; otherwise the value moves
 // into place without copies.
 template <bool Wanted> Value AssignNode::run() {
+    if (var_) {
+        // A bound variable is stored in place, after the value is worked
+        // out: working it out may bind the name.
+        Node* v = value.get();
+        if (v->numeric && v->shape == Shape::Other) {
+            double d = v->number();
+            Value* slot = bindings().lookup(var_->name);
+            if (slot && !slot->holdsObj()) {
+                slot->type = ValueType::Number;
+                slot->n = d;
+                return Wanted ? Value::number(d) : Value();
+            }
+            return store<Wanted>(Value::number(d));
+        }
+        Value result = valueOf(v);
+        if (Value* slot = bindings().lookup(var_->name)) {
+            if constexpr (Wanted) {
+                *slot = result;
+                return result;
+            }
+            *slot = std::move(result);
+            return Value();
+        }
+        return store<Wanted>(std::move(result));
+    }
     return store<Wanted>(valueOf(value.get()));
 }
 

@@ -72,6 +72,9 @@ class Bindings {
         if (c.owner) return &c.value;
         return c.global;
     }
+    // The root's slot for `s` when a `var` there would store into it: the
+    // chain is at its base depth and the name is already a global.
+    Value* baseGlobal(Symbol s) { return depth_ == base_ ? cells_[s].global : nullptr; }
     // The root just defined `s` for the first time.
     void noteGlobal(Symbol s, Value* slot) {
         if (s < cells_.size()) cells_[s].global = slot;
