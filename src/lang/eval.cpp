@@ -320,6 +320,16 @@ struct ArgMark {
     st.top = base;
 }
 
+// Binds a call's only argument, which came in registers, not through the
+// argument stack.
+[[gnu::noinline]] static void bindOne(FunctionObj* fn, RawValue v) {
+    if (fn->params.empty()) {
+        Value::adopt(v); // one argument too many
+        return;
+    }
+    bindings().bindRaw(fn->params[0], v);
+}
+
 [[gnu::noinline, gnu::cold]] static void tooDeep() {
     error("stack overflow! ur recursion went too deep bruh");
 }
@@ -342,10 +352,15 @@ struct ArgMark {
 // Runs a function in a new scope whose parameters are the `count` values on
 // top of the argument stack. Inlined into the call node, so that a level of
 // script recursion is one small native frame per node on its path.
-[[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count) {
+// `one`, if given, is the only argument, held outside the argument stack.
+[[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count,
+                                                  const RawValue* one = nullptr) {
     ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
-    bindArgs(fn, count);
+    if (one)
+        bindOne(fn, *one);
+    else
+        bindArgs(fn, count);
     KRIN_SPEND_FUEL();
     if (callTooDeep(activeCallCount())) tooDeep();
     collectCyclesIfDue();
@@ -474,6 +489,12 @@ Value CallExpr::eval() {
         if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
         if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
+    }
+    if (args.size() == 1) {
+        // Nothing runs between the argument's evaluation and its binding.
+        RawValue one = valueOf(args[0].get()).take();
+        mark();
+        return invoke(fn.get(), 1, &one);
     }
     pushArgs(args);
     mark();
