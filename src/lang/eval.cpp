@@ -330,6 +330,21 @@ struct ArgMark {
     bindings().bindRaw(fn->params[0], v);
 }
 
+// Binds a call's two arguments, which came in registers.
+[[gnu::noinline]] static void bindTwo(FunctionObj* fn, RawValue a, RawValue b) {
+    size_t params = fn->params.size();
+    if (params >= 2) {
+        const RawValue both[2] = {a, b};
+        bindings().bindParams(fn->params.data(), both, 2);
+        return;
+    }
+    Value::adopt(b); // the arguments too many
+    if (params == 1)
+        bindings().bindRaw(fn->params[0], a);
+    else
+        Value::adopt(a);
+}
+
 [[gnu::noinline, gnu::cold]] static void tooDeep() {
     error("stack overflow! ur recursion went too deep bruh");
 }
@@ -352,15 +367,18 @@ struct ArgMark {
 // Runs a function in a new scope whose parameters are the `count` values on
 // top of the argument stack. Inlined into the call node, so that a level of
 // script recursion is one small native frame per node on its path.
-// `one`, if given, is the only argument, held outside the argument stack.
+// `held`, if given, are the `count` (one or two) arguments, held outside the
+// argument stack.
 [[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count,
-                                                  const RawValue* one = nullptr) {
+                                                  const RawValue* held = nullptr) {
     ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
-    if (one)
-        bindOne(fn, *one);
-    else
+    if (!held)
         bindArgs(fn, count);
+    else if (count == 1)
+        bindOne(fn, held[0]);
+    else
+        bindTwo(fn, held[0], held[1]);
     KRIN_SPEND_FUEL();
     if (callTooDeep(activeCallCount())) tooDeep();
     collectCyclesIfDue();
@@ -477,7 +495,7 @@ class ArgBuffer {
     mark.mark = theArgs.s.top;
 }
 
-Value CallExpr::eval() {
+template <bool Two> [[gnu::always_inline]] inline Value CallExpr::call() {
     Ref<FunctionObj> fn; // the arguments or the body may rebind the callee's name
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
@@ -490,20 +508,40 @@ Value CallExpr::eval() {
         if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
     }
-    if (args.size() == 1) {
-        // Nothing runs between the argument's evaluation and its binding.
-        RawValue one = valueOf(args[0].get()).take();
+    if constexpr (Two) {
+        // No script runs while the first waits for the second, so it waits
+        // here, not on the argument stack.
+        RawValue both[2];
+        both[0] = valueOf(args[0].get()).take();
+        {
+            // An error line in the fuzzer unwinds: the first is dropped.
+            struct DropFirst {
+                RawValue* first;
+                ~DropFirst() {
+                    if (first) Value::adopt(*first);
+                }
+            } drop{both};
+            both[1] = valueOf(args[1].get()).take();
+            drop.first = nullptr;
+        }
         mark();
-        return invoke(fn.get(), 1, &one);
+        return invoke(fn.get(), 2, both);
+    } else {
+        if (args.size() == 1) {
+            // Nothing runs between the argument's evaluation and its binding.
+            RawValue one = valueOf(args[0].get()).take();
+            mark();
+            return invoke(fn.get(), 1, &one);
+        }
+        pushArgs(args);
+        mark();
+        return invoke(fn.get(), static_cast<uint32_t>(args.size()));
     }
-    pushArgs(args);
-    mark();
-    return invoke(fn.get(), static_cast<uint32_t>(args.size()));
 }
 
 // A native called as a statement goes straight to the native, without the
 // call node's frame.
-void CallExpr::exec() {
+template <bool Two> [[gnu::always_inline]] inline void CallExpr::execCall() {
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
         if (c.type == ValueType::Native) {
@@ -511,16 +549,51 @@ void CallExpr::exec() {
             return;
         }
     }
-    CallExpr::eval();
+    if constexpr (Two)
+        eval();
+    else
+        CallExpr::eval();
 }
 
 // The same for a native whose result is read as a number.
-double CallExpr::number() {
+template <bool Two> [[gnu::always_inline]] inline double CallExpr::numberCall() {
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
         if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this).num();
     }
+    if constexpr (Two) return eval().num();
     return CallExpr::eval().num();
+}
+
+Value CallExpr::eval() {
+    return call<false>();
+}
+
+void CallExpr::exec() {
+    execCall<false>();
+}
+
+double CallExpr::number() {
+    return numberCall<false>();
+}
+
+namespace {
+// Two arguments and a second that runs no script code (`f(a, b)`,
+// `obj:m(x + 1)`): both are bound from registers. A node of its own, so
+// that holding them costs no other call's frame.
+class TwoArgCall final : public CallExpr {
+  public:
+    using CallExpr::CallExpr;
+    Value eval() override { return call<true>(); }
+    void exec() override { execCall<true>(); }
+    double number() override { return numberCall<true>(); }
+};
+} // namespace
+
+NodePtr makeCall(NodePtr callee, NodeList args) {
+    if (args.size() == 2 && args[1]->pure)
+        return std::make_shared<TwoArgCall>(std::move(callee), std::move(args));
+    return std::make_shared<CallExpr>(std::move(callee), std::move(args));
 }
 
 Value IfNode::eval() {

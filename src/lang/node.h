@@ -178,7 +178,16 @@ class CallExpr : public Node {
     Value eval() override;
     void exec() override;
     double number() override;
+
+  protected:
+    // `Two`: two arguments, the second of which runs no script code.
+    template <bool Two> Value call();
+    template <bool Two> void execCall();
+    template <bool Two> double numberCall();
 };
+
+// A CallExpr, specialised for its arguments.
+NodePtr makeCall(NodePtr callee, NodeList args);
 
 class IfNode : public Node {
   public:
