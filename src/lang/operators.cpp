@@ -230,7 +230,10 @@ template <> struct Operand<Read::Any> : Held {
 
 template <Read L, Read R> class AddOp final : public BinOp {
   public:
-    using BinOp::BinOp;
+    // Two numbers always add up to a number: readers then take it as one.
+    AddOp(NodePtr l, const std::string& op, NodePtr r) : BinOp(std::move(l), op, std::move(r)) {
+        numeric = left->numeric && right->numeric;
+    }
     Value eval() override {
         Operand<L> a(left.get());
         Operand<R> b(right.get());
