@@ -321,8 +321,8 @@ struct ArgMark {
 }
 
 // Binds a call's only argument, which came in registers, not through the
-// argument stack.
-[[gnu::noinline]] static void bindOne(FunctionObj* fn, RawValue v) {
+// argument stack. Inlined: binding needs no stack of its own.
+[[gnu::always_inline]] static inline void bindOne(FunctionObj* fn, RawValue v) {
     if (fn->params.empty()) {
         Value::adopt(v); // one argument too many
         return;
