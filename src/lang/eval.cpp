@@ -130,13 +130,14 @@ Value VarDeclNode::eval() {
     return v;
 }
 
-// A `var` of an existing global at the top level, as in a loop there, stores
-// in place; a number into a slot holding no object just takes the bits.
+// A `var` of a name its scope already has (a global at the top level, a
+// local declared on an earlier pass of a loop) stores in place; a number into
+// a slot holding no object just takes the bits.
 void VarDeclNode::exec() {
     Node* v = value.get();
     if (v->numeric && v->shape == Shape::Other) {
         double d = v->number();
-        if (Value* slot = bindings().baseGlobal(name); slot && !slot->holdsObj()) {
+        if (Value* slot = bindings().declared(name); slot && !slot->holdsObj()) {
             slot->type = ValueType::Number;
             slot->n = d;
             return;
@@ -145,7 +146,7 @@ void VarDeclNode::exec() {
         return;
     }
     Value result = valueOf(v);
-    if (Value* slot = bindings().baseGlobal(name)) {
+    if (Value* slot = bindings().declared(name)) {
         *slot = std::move(result);
         return;
     }

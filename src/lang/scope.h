@@ -72,9 +72,15 @@ class Bindings {
         if (c.owner) return &c.value;
         return c.global;
     }
-    // The root's slot for `s` when a `var` there would store into it: the
-    // chain is at its base depth and the name is already a global.
-    Value* baseGlobal(Symbol s) { return depth_ == base_ ? cells_[s].global : nullptr; }
+    // Where a `var` of `s` would store without binding anything: the root's
+    // slot at the chain's base depth when the name is already a global, or
+    // the cell the innermost scope already binds (a `var` on a loop's
+    // every pass).
+    Value* declared(Symbol s) {
+        Cell& c = cells_[s];
+        if (depth_ == base_) return c.global;
+        return c.owner == depth_ ? &c.value : nullptr;
+    }
     // The root just defined `s` for the first time.
     void noteGlobal(Symbol s, Value* slot) {
         if (s < cells_.size()) cells_[s].global = slot;
