@@ -145,12 +145,7 @@ void VarDeclNode::exec() {
         bindings().define(name, Value::number(d));
         return;
     }
-    Value result = valueOf(v);
-    if (Value* slot = bindings().declared(name)) {
-        *slot = std::move(result);
-        return;
-    }
-    bindings().define(name, std::move(result));
+    bindings().define(name, valueOf(v));
 }
 
 AssignNode::AssignNode(NodePtr t, NodePtr v)
@@ -161,29 +156,21 @@ AssignNode::AssignNode(NodePtr t, NodePtr v)
 // into place without copies.
 template <bool Wanted> Value AssignNode::run() {
     if (var_) {
-        // A bound variable is stored in place, after the value is worked
-        // out: working it out may bind the name.
+        // A variable's store is out of line, so that an assignment on a
+        // recursion's path keeps a small frame.
         Node* v = value.get();
         if (v->numeric && v->shape == Shape::Other) {
             double d = v->number();
-            Value* slot = bindings().lookup(var_->name);
-            if (slot && !slot->holdsObj()) {
-                slot->type = ValueType::Number;
-                slot->n = d;
-                return Wanted ? Value::number(d) : Value();
-            }
-            return store<Wanted>(Value::number(d));
+            bindings().assignNumber(var_->name, d);
+            return Wanted ? Value::number(d) : Value();
         }
-        Value result = valueOf(v);
-        if (Value* slot = bindings().lookup(var_->name)) {
-            if constexpr (Wanted) {
-                *slot = result;
-                return result;
-            }
-            *slot = std::move(result);
-            return Value();
+        if constexpr (Wanted) {
+            Value result = valueOf(v);
+            bindings().assign(var_->name, Value(result));
+            return result;
         }
-        return store<Wanted>(std::move(result));
+        bindings().assign(var_->name, valueOf(v));
+        return Value();
     }
     return store<Wanted>(valueOf(value.get()));
 }
