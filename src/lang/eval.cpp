@@ -595,6 +595,28 @@ void IfNode::exec() {
 }
 
 namespace {
+// `if c { s }`: one statement and no else, run without choosing a list.
+class SimpleIf final : public IfNode {
+  public:
+    SimpleIf(NodePtr c, NodeList t)
+        : IfNode(std::move(c), std::move(t), {}), then_(thenBody[0].get()) {}
+    Value eval() override { return condition->test() ? then_->eval() : Value(); }
+    void exec() override {
+        if (condition->test()) then_->exec();
+    }
+
+  private:
+    Node* then_;
+};
+} // namespace
+
+NodePtr makeIf(NodePtr condition, NodeList thenBody, NodeList elseBody) {
+    if (thenBody.size() == 1 && elseBody.empty())
+        return std::make_shared<SimpleIf>(std::move(condition), std::move(thenBody));
+    return std::make_shared<IfNode>(std::move(condition), std::move(thenBody), std::move(elseBody));
+}
+
+namespace {
 enum class Pass { Next, Stop, Leave };
 
 // Runs one pass of a loop body. Break and continue end the pass whether they

@@ -199,6 +199,9 @@ class IfNode : public Node {
     void exec() override;
 };
 
+// An IfNode, specialised for its branches.
+NodePtr makeIf(NodePtr condition, NodeList thenBody, NodeList elseBody);
+
 class WhileNode : public Node {
   public:
     NodePtr condition;
