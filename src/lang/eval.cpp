@@ -166,10 +166,10 @@ template <bool Wanted> Value AssignNode::run() {
         }
         if constexpr (Wanted) {
             Value result = valueOf(v);
-            bindings().assign(var_->name, Value(result));
+            bindings().assignOut(var_->name, Value(result));
             return result;
         }
-        bindings().assign(var_->name, valueOf(v));
+        bindings().assignOut(var_->name, valueOf(v));
         return Value();
     }
     return store<Wanted>(valueOf(value.get()));

@@ -142,9 +142,19 @@ class Bindings {
         }
         savedCount_ = count;
     }
-    // Out of line and without a frame of its own: an assignment may be on
-    // a recursion's path.
-    [[gnu::noinline]] void assign(Symbol s, Value v) {
+    void assign(Symbol s, Value v) {
+        Cell& c = cells_[s];
+        if (c.owner) {
+            c.value = std::move(v);
+        } else if (c.global) {
+            *c.global = std::move(v);
+        } else {
+            define(s, std::move(v));
+        }
+    }
+    // The same out of line and without a frame of its own: an assignment
+    // statement may be on a recursion's path.
+    [[gnu::noinline]] void assignOut(Symbol s, Value&& v) {
         if (Value* slot = lookup(s)) {
             replace(slot, std::move(v));
             return;
@@ -160,7 +170,7 @@ class Bindings {
             slot->n = d;
             return;
         }
-        assign(s, Value::number(d));
+        assignOut(s, Value::number(d));
     }
 
     // Scope entry and exit; depth 0 is the root.
