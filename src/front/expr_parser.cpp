@@ -85,13 +85,13 @@ NodePtr parsePostfix(const TokenList& tokens, uint64_t& pos, NodePtr node) {
             if (method && pos < tokens.size() && tokens[pos].text == "(") {
                 ++pos;
                 NodeList args = parseArguments(tokens, pos, NodeList{node});
-                node = at(std::make_shared<CallExpr>(std::move(prop), std::move(args)), name);
+                node = at(makeCall(std::move(prop), std::move(args)), name);
             } else {
                 node = std::move(prop);
             }
         } else if (t.text == "(") {
             ++pos;
-            auto call = std::make_shared<CallExpr>(node, parseArguments(tokens, pos, {}));
+            NodePtr call = makeCall(node, parseArguments(tokens, pos, {}));
             call->line = node->line;
             call->col = node->col;
             node = std::move(call);

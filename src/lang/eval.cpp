@@ -147,8 +147,22 @@ Value VarDeclNode::eval() {
     return v;
 }
 
+// A `var` of a name its scope already has (a global at the top level, a
+// local declared on an earlier pass of a loop) stores in place; a number into
+// a slot holding no object just takes the bits.
 void VarDeclNode::exec() {
-    bindings().define(name, valueOf(value.get()));
+    Node* v = value.get();
+    if (v->numeric && v->shape == Shape::Other) {
+        double d = v->number();
+        if (Value* slot = bindings().declared(name); slot && !slot->holdsObj()) {
+            slot->type = ValueType::Number;
+            slot->n = d;
+            return;
+        }
+        bindings().define(name, Value::number(d));
+        return;
+    }
+    bindings().define(name, valueOf(v));
 }
 
 AssignNode::AssignNode(NodePtr t, NodePtr v)
@@ -158,6 +172,23 @@ AssignNode::AssignNode(NodePtr t, NodePtr v)
 // `Wanted`: the assignment's value is used; otherwise the value moves
 // into place without copies.
 template <bool Wanted> Value AssignNode::run() {
+    if (var_) {
+        // A variable's store is out of line, so that an assignment on a
+        // recursion's path keeps a small frame.
+        Node* v = value.get();
+        if (v->numeric && v->shape == Shape::Other) {
+            double d = v->number();
+            bindings().assignNumber(var_->name, d);
+            return Wanted ? Value::number(d) : Value();
+        }
+        if constexpr (Wanted) {
+            Value result = valueOf(v);
+            bindings().assignOut(var_->name, Value(result));
+            return result;
+        }
+        bindings().assignOut(var_->name, valueOf(v));
+        return Value();
+    }
     return store<Wanted>(valueOf(value.get()));
 }
 
@@ -320,6 +351,31 @@ struct ArgMark {
     st.top = base;
 }
 
+// Binds a call's only argument, which came in registers, not through the
+// argument stack. Inlined: binding needs no stack of its own.
+[[gnu::always_inline]] static inline void bindOne(FunctionObj* fn, RawValue v) {
+    if (fn->params.empty()) {
+        Value::adopt(v); // one argument too many
+        return;
+    }
+    bindings().bindRaw(fn->params[0], v);
+}
+
+// Binds a call's two arguments, which came in registers.
+[[gnu::noinline]] static void bindTwo(FunctionObj* fn, RawValue a, RawValue b) {
+    size_t params = fn->params.size();
+    if (params >= 2) {
+        const RawValue both[2] = {a, b};
+        bindings().bindParams(fn->params.data(), both, 2);
+        return;
+    }
+    Value::adopt(b); // the arguments too many
+    if (params == 1)
+        bindings().bindRaw(fn->params[0], a);
+    else
+        Value::adopt(a);
+}
+
 [[gnu::noinline, gnu::cold]] static void tooDeep() {
     error("stack overflow! ur recursion went too deep bruh");
 }
@@ -342,10 +398,18 @@ struct ArgMark {
 // Runs a function in a new scope whose parameters are the `count` values on
 // top of the argument stack. Inlined into the call node, so that a level of
 // script recursion is one small native frame per node on its path.
-[[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count) {
+// `held`, if given, are the `count` (one or two) arguments, held outside the
+// argument stack.
+[[gnu::always_inline]] static inline Value invoke(FunctionObj* fn, uint32_t count,
+                                                  const RawValue* held = nullptr) {
     ActiveCall active(fn, currentLine, currentCol);
     LocalScope scope;
-    bindArgs(fn, count);
+    if (!held)
+        bindArgs(fn, count);
+    else if (count == 1)
+        bindOne(fn, held[0]);
+    else
+        bindTwo(fn, held[0], held[1]);
     KRIN_SPEND_FUEL();
     if (callTooDeep(activeCallCount())) tooDeep();
     collectCyclesIfDue();
@@ -462,7 +526,7 @@ class ArgBuffer {
     mark.mark = theArgs.s.top;
 }
 
-Value CallExpr::eval() {
+template <bool Two> [[gnu::always_inline]] inline Value CallExpr::call() {
     Ref<FunctionObj> fn; // the arguments or the body may rebind the callee's name
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
@@ -475,14 +539,40 @@ Value CallExpr::eval() {
         if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
     }
-    pushArgs(args);
-    mark();
-    return invoke(fn.get(), static_cast<uint32_t>(args.size()));
+    if constexpr (Two) {
+        // No script runs while the first waits for the second, so it waits
+        // here, not on the argument stack.
+        RawValue both[2];
+        both[0] = valueOf(args[0].get()).take();
+        {
+            // An error line in the fuzzer unwinds: the first is dropped.
+            struct DropFirst {
+                RawValue* first;
+                ~DropFirst() {
+                    if (first) Value::adopt(*first);
+                }
+            } drop{both};
+            both[1] = valueOf(args[1].get()).take();
+            drop.first = nullptr;
+        }
+        mark();
+        return invoke(fn.get(), 2, both);
+    } else {
+        if (args.size() == 1) {
+            // Nothing runs between the argument's evaluation and its binding.
+            RawValue one = valueOf(args[0].get()).take();
+            mark();
+            return invoke(fn.get(), 1, &one);
+        }
+        pushArgs(args);
+        mark();
+        return invoke(fn.get(), static_cast<uint32_t>(args.size()));
+    }
 }
 
 // A native called as a statement goes straight to the native, without the
 // call node's frame.
-void CallExpr::exec() {
+template <bool Two> [[gnu::always_inline]] inline void CallExpr::execCall() {
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
         if (c.type == ValueType::Native) {
@@ -490,16 +580,51 @@ void CallExpr::exec() {
             return;
         }
     }
-    CallExpr::eval();
+    if constexpr (Two)
+        eval();
+    else
+        CallExpr::eval();
 }
 
 // The same for a native whose result is read as a number.
-double CallExpr::number() {
+template <bool Two> [[gnu::always_inline]] inline double CallExpr::numberCall() {
     if (callee->shape == Shape::Var) {
         const Value& c = *lookupVar(callee.get());
         if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this).num();
     }
+    if constexpr (Two) return eval().num();
     return CallExpr::eval().num();
+}
+
+Value CallExpr::eval() {
+    return call<false>();
+}
+
+void CallExpr::exec() {
+    execCall<false>();
+}
+
+double CallExpr::number() {
+    return numberCall<false>();
+}
+
+namespace {
+// Two arguments and a second that runs no script code (`f(a, b)`,
+// `obj:m(x + 1)`): both are bound from registers. A node of its own, so
+// that holding them costs no other call's frame.
+class TwoArgCall final : public CallExpr {
+  public:
+    using CallExpr::CallExpr;
+    Value eval() override { return call<true>(); }
+    void exec() override { execCall<true>(); }
+    double number() override { return numberCall<true>(); }
+};
+} // namespace
+
+NodePtr makeCall(NodePtr callee, NodeList args) {
+    if (args.size() == 2 && args[1]->pure)
+        return std::make_shared<TwoArgCall>(std::move(callee), std::move(args));
+    return std::make_shared<CallExpr>(std::move(callee), std::move(args));
 }
 
 Value IfNode::eval() {
@@ -510,6 +635,28 @@ void IfNode::exec() {
     const NodeList& list = condition->test() ? thenBody : elseBody;
     if (list.size() == 1) return list[0]->exec();
     execList(list);
+}
+
+namespace {
+// `if c { s }`: one statement and no else, run without choosing a list.
+class SimpleIf final : public IfNode {
+  public:
+    SimpleIf(NodePtr c, NodeList t)
+        : IfNode(std::move(c), std::move(t), {}), then_(thenBody[0].get()) {}
+    Value eval() override { return condition->test() ? then_->eval() : Value(); }
+    void exec() override {
+        if (condition->test()) then_->exec();
+    }
+
+  private:
+    Node* then_;
+};
+} // namespace
+
+NodePtr makeIf(NodePtr condition, NodeList thenBody, NodeList elseBody) {
+    if (thenBody.size() == 1 && elseBody.empty())
+        return std::make_shared<SimpleIf>(std::move(condition), std::move(thenBody));
+    return std::make_shared<IfNode>(std::move(condition), std::move(thenBody), std::move(elseBody));
 }
 
 namespace {

@@ -195,7 +195,16 @@ class CallExpr : public Node {
     Value eval() override;
     void exec() override;
     double number() override;
+
+  protected:
+    // `Two`: two arguments, the second of which runs no script code.
+    template <bool Two> Value call();
+    template <bool Two> void execCall();
+    template <bool Two> double numberCall();
 };
+
+// A CallExpr, specialised for its arguments.
+NodePtr makeCall(NodePtr callee, NodeList args);
 
 class IfNode : public Node {
   public:
@@ -206,6 +215,9 @@ class IfNode : public Node {
     Value eval() override;
     void exec() override;
 };
+
+// An IfNode, specialised for its branches.
+NodePtr makeIf(NodePtr condition, NodeList thenBody, NodeList elseBody);
 
 class WhileNode : public Node {
   public:

@@ -34,13 +34,15 @@ static Value concat(const Value& l, const Value& r) {
     return Value::string(std::move(s));
 }
 
-[[noreturn]] static void failAt(const Node* node, const char* message) {
+[[noreturn, gnu::cold, gnu::noinline]] static void failAt(const Node* node, const char* message) {
     node->mark();
     error(message);
 }
 
-// The operators that read both operands as numbers.
-template <BinKind K> static double arith(const Node* node, double a, double b) {
+// The operators that read both operands as numbers; inlined, as the
+// compiler would leave `%` a call of its own.
+template <BinKind K>
+[[gnu::always_inline]] static inline double arith(const Node* node, double a, double b) {
     if constexpr (K == BinKind::Sub) return a - b;
     if constexpr (K == BinKind::Mul) return a * b;
     if constexpr (K == BinKind::Div) {
@@ -243,7 +245,10 @@ template <> struct Operand<Read::Any> : Held {
 
 template <Read L, Read R> class AddOp final : public BinOp {
   public:
-    using BinOp::BinOp;
+    // Two numbers always add up to a number: readers then take it as one.
+    AddOp(NodePtr l, const std::string& op, NodePtr r) : BinOp(std::move(l), op, std::move(r)) {
+        numeric = left->numeric && right->numeric;
+    }
     Value eval() override {
         Operand<L> a(left.get());
         Operand<R> b(right.get());

@@ -72,6 +72,15 @@ class Bindings {
         if (c.owner) return &c.value;
         return c.global;
     }
+    // Where a `var` of `s` would store without binding anything: the root's
+    // slot at the chain's base depth when the name is already a global, or
+    // the cell the innermost scope already binds (a `var` on a loop's
+    // every pass).
+    Value* declared(Symbol s) {
+        Cell& c = cells_[s];
+        if (depth_ == base_) return c.global;
+        return c.owner == depth_ ? &c.value : nullptr;
+    }
     // The root just defined `s` for the first time.
     void noteGlobal(Symbol s, Value* slot) {
         if (s < cells_.size()) cells_[s].global = slot;
@@ -79,16 +88,11 @@ class Bindings {
     // Out of line: a `var` statement on a recursion's path keeps its frame
     // small.
     [[gnu::noinline]] void define(Symbol s, Value&& v) {
-        if (depth_ == base_) {
-            // Already a global: its cell points at the root's slot.
-            if (Value* slot = cells_[s].global) {
-                *slot = std::move(v);
-                return;
-            }
-            root_->define(s, std::move(v));
+        if (Value* slot = declared(s)) {
+            replace(slot, std::move(v));
             return;
         }
-        bindLocal(s, std::move(v));
+        defineNew(s, std::move(v));
     }
     // Binds in the innermost local scope, taking over the raw value's reference.
     void bindRaw(Symbol s, const RawValue& v) {
@@ -148,6 +152,26 @@ class Bindings {
             define(s, std::move(v));
         }
     }
+    // The same out of line and without a frame of its own: an assignment
+    // statement may be on a recursion's path.
+    [[gnu::noinline]] void assignOut(Symbol s, Value&& v) {
+        if (Value* slot = lookup(s)) {
+            replace(slot, std::move(v));
+            return;
+        }
+        define(s, std::move(v));
+    }
+    // A number stored where a variable lives; the bits alone when the old
+    // value holds no object.
+    [[gnu::noinline]] void assignNumber(Symbol s, double d) {
+        Value* slot = lookup(s);
+        if (slot && !slot->holdsObj()) {
+            slot->type = ValueType::Number;
+            slot->n = d;
+            return;
+        }
+        assignOut(s, Value::number(d));
+    }
 
     // Scope entry and exit; depth 0 is the root.
     uint32_t enter() {
@@ -192,6 +216,21 @@ class Bindings {
     uint32_t depth_ = 0;
     uint32_t base_ = 0; // depth at which the current chain starts
 
+    // The new value goes in before the old one is let go, so that nothing
+    // waits across the release.
+    static void replace(Value* slot, Value&& v) {
+        RawValue old{slot->type, slot->len, slot->n};
+        RawValue now = v.take();
+        std::memcpy(static_cast<void*>(slot), &now, sizeof(RawValue));
+        Value::adopt(old);
+    }
+    // A `var` of a name its scope does not have yet.
+    [[gnu::noinline]] void defineNew(Symbol s, Value&& v) {
+        if (depth_ == base_)
+            root_->define(s, std::move(v));
+        else
+            bindLocal(s, std::move(v));
+    }
     // Out of line: it keeps the frames of the calls that bind small.
     [[gnu::noinline]] void growSaved() {
         saved_.resize(saved_.size() * 2 + 64);
