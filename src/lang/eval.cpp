@@ -222,12 +222,8 @@ Value AssignNode::eval() {
     return run<true>();
 }
 
-// As a statement, the common targets take short paths of their own.
+// As a statement, a property target takes a short path of its own.
 void AssignNode::exec() {
-    if (var_) {
-        bindings().assign(var_->name, valueOf(value.get()));
-        return;
-    }
     if (prop_) {
         storeProperty(valueOf(value.get()));
         return;

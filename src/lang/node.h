@@ -170,7 +170,7 @@ class AssignNode : public Node {
     template <bool Wanted> Value store(Value v);
 
   private:
-    template <bool Wanted> Value run();
+    template <bool Wanted> [[gnu::always_inline]] inline Value run();
     void storeProperty(Value&& v);
     bool runSetter(Environment* table, const Value& v, Value& result);
     PropertyCache store_, setters_;
@@ -238,7 +238,7 @@ class ForNode : public Node {
     void exec() override;
 
   private:
-    template <bool Wanted> Value run();
+    template <bool Wanted> [[gnu::always_inline]] inline Value run();
     void storeProperty(Value&& v);
 };
 
