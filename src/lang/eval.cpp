@@ -82,6 +82,16 @@ double PropAccess::numberOfVar() {
     return other(o).num();
 }
 
+Value* PropAccess::findOfVar() {
+    return entryIn(*lookupVar(object.get()));
+}
+
+Value PropAccess::valueOfVar() {
+    const Value& o = *lookupVar(object.get());
+    if (Value* v = entryIn(o)) return *v;
+    return other(o);
+}
+
 const Value* PropAccess::entryOfVar(Value& held) {
     const Value& o = *lookupVar(object.get());
     if (Value* v = entryIn(o)) return v;
@@ -529,6 +539,14 @@ template <bool Two> [[gnu::always_inline]] inline Value CallExpr::call() {
         if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);
         if (c.type != ValueType::Function) return callOther(c, args, this);
         fn = c.functionObj();
+    } else if (const Value* found = callee->varProperty
+                                        ? static_cast<PropAccess*>(callee.get())->findOfVar()
+                                        : nullptr) {
+        // `physics.applyGravity(...)`, `obj:m(...)`: the callee read where
+        // it lives, and taken (or copied) before any argument runs.
+        if (found->type == ValueType::Native) return callNative(found->nativeObj(), args, this);
+        if (found->type != ValueType::Function) return callOther(*found, args, this);
+        fn = found->functionObj();
     } else {
         Value c = callee->eval();
         if (c.type == ValueType::Native) return callNative(c.nativeObj(), args, this);

@@ -18,6 +18,7 @@
     if (n->shape == Node::Shape::Var) return *lookupVar(n);
     if (n->shape == Node::Shape::Literal) return static_cast<Literal*>(n)->value;
     if (n->numeric) return Value::number(n->number());
+    if (n->varProperty) return static_cast<PropAccess*>(n)->valueOfVar();
     return n->eval();
 }
 

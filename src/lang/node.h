@@ -86,6 +86,11 @@ class PropAccess : public Node {
     // (or in `held` when it is no entry).
     double numberOfVar();
     const Value* entryOfVar(Value& held);
+    // Out of line, so that the frames they are called from stay small:
+    // the entry of a variable's property, or null when it is no entry; and
+    // its value, as eval gives it.
+    [[gnu::noinline]] Value* findOfVar();
+    [[gnu::noinline]] Value valueOfVar();
 };
 
 enum class BinKind : uint8_t {
