@@ -16,8 +16,7 @@ Shape* Shape::child(const HashedKey& key) const {
         return it == children_->end() ? nullptr : it->second;
     }
     for (Shape* c = firstChild_; c; c = c->sibling_)
-        if (c->size_ && (*c->names_)[size_].hash == key.hash && KeyEqual::same(c->own_, *key.text))
-            return c;
+        if ((*c->names_)[size_].hash == key.hash && KeyEqual::same(c->own_, *key.text)) return c;
     return nullptr;
 }
 

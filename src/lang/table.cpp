@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iterator>
 
 namespace {
 
@@ -190,15 +189,8 @@ void Environment::dropEntries() {
 }
 
 Value* Environment::findElsewhere(const std::string& key) {
-    if (array_) [[unlikely]]
-        return findInArray(key);
-    if (!map_) return nullptr;
-    auto it = map_->find(key);
-    return it == map_->end() ? nullptr : &it->second;
-}
-
-Value* Environment::findInArray(const std::string& key) {
-    if (isIndexKey(key)) return array_->at(indexOf(key));
+    if (array_ && isIndexKey(key)) [[unlikely]]
+        return array_->at(indexOf(key));
     if (!map_) return nullptr;
     auto it = map_->find(key);
     return it == map_->end() ? nullptr : &it->second;
@@ -254,15 +246,6 @@ bool Environment::addToShape(const HashedKey& key, Value& v) {
     fresh_ = false;
     if (key.text->size() == 9 && *key.text == "__setters") hasSetters = true;
     return true;
-}
-
-void Environment::set(const HashedKey& key, Value v) {
-    if (Value* slot = find(key)) {
-        *slot = std::move(v);
-        return;
-    }
-    if (addToShape(key, v)) return;
-    setInMap(*key.text, std::move(v));
 }
 
 void Environment::set(const std::string& key, Value v) {
@@ -407,9 +390,4 @@ Environment::EntryList Environment::entries() const {
     list.first_.it_ = entries.begin();
     list.last_.it_ = entries.end();
     return list;
-}
-
-size_t Environment::EntryList::size() const {
-    if (first_.order_) return static_cast<size_t>(last_.order_ - first_.order_);
-    return static_cast<size_t>(std::distance(first_.it_, last_.it_));
 }

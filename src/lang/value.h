@@ -276,7 +276,6 @@ struct Environment : Obj {
     }
     Value* findIndex(int64_t i);
     void set(const std::string& key, Value v);
-    void set(const HashedKey& key, Value v);
     void setIndex(int64_t i, Value v);
     // The entry under `key`, made null when missing.
     Value& operator[](const std::string& key);
@@ -305,7 +304,6 @@ struct Environment : Obj {
     struct ArrayPart;
     Value* slotFor(int slot) const { return slot < 0 ? nullptr : slots_ + slot; }
     Value* findElsewhere(const std::string& key);
-    Value* findInArray(const std::string& key);
     bool addToShape(const HashedKey& key, Value& v);
     void setInMap(const std::string& key, Value v);
     Entries& map() const;
@@ -355,7 +353,6 @@ class Environment::EntryList {
     };
     iterator begin() const { return first_; }
     iterator end() const { return last_; }
-    size_t size() const;
 
   private:
     friend struct Environment;
