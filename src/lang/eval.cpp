@@ -77,9 +77,8 @@ bool PropAccess::test() {
 }
 
 double PropAccess::numberOfVar() {
-    const Value& o = *lookupVar(object.get());
-    if (Value* v = entryIn(o)) return v->num();
-    return other(o).num();
+    if (Value* v = findOfVar()) return v->num();
+    return valueOfVar().num();
 }
 
 Value* PropAccess::findOfVar() {
@@ -93,9 +92,8 @@ Value PropAccess::valueOfVar() {
 }
 
 const Value* PropAccess::entryOfVar(Value& held) {
-    const Value& o = *lookupVar(object.get());
-    if (Value* v = entryIn(o)) return v;
-    held = other(o);
+    if (Value* v = findOfVar()) return v;
+    held = valueOfVar();
     return &held;
 }
 
@@ -164,12 +162,8 @@ void VarDeclNode::exec() {
     Node* v = value.get();
     if (v->numeric && v->shape == Shape::Other) {
         double d = v->number();
-        if (Value* slot = bindings().declared(name); slot && !slot->holdsObj()) {
-            slot->type = ValueType::Number;
-            slot->n = d;
-            return;
-        }
-        bindings().define(name, Value::number(d));
+        if (!Bindings::putNumber(bindings().declared(name), d))
+            bindings().define(name, Value::number(d));
         return;
     }
     bindings().define(name, valueOf(v));
@@ -208,21 +202,14 @@ template <bool Wanted> Value AssignNode::store(Value v) {
         return v;
     }
     if (!prop_) return v;
-    Value hold;
-    const Value& t = peek(prop_->object.get(), hold);
-    if (!t.is(ValueType::Table)) return v;
-    Environment* table = t.env();
-    if (table->hasSetters) {
-        Value result;
-        Value keep = t; // the setter may run any code
-        if (runSetter(table, v, result)) return result;
+    if constexpr (Wanted) {
+        // The assignment's value is the setter's result when one runs.
+        Value result = v;
+        storeProperty(std::move(v), &result);
+        return result;
     }
-    if (Value* slot = store_.find(table, prop_->key)) {
-        *slot = Wanted ? Value(v) : std::move(v);
-        return v;
-    }
-    table->set(prop_->property, Wanted ? Value(v) : std::move(v));
-    return v;
+    storeProperty(std::move(v), nullptr);
+    return Value();
 }
 
 template Value AssignNode::store<true>(Value v);
@@ -235,13 +222,15 @@ Value AssignNode::eval() {
 // As a statement, a property target takes a short path of its own.
 void AssignNode::exec() {
     if (prop_) {
-        storeProperty(valueOf(value.get()));
+        storeProperty(valueOf(value.get()), nullptr);
         return;
     }
     run<false>();
 }
 
-void AssignNode::storeProperty(Value&& v) {
+// Stores into the target property; a setter's result goes to
+// `setterResult` when asked for.
+void AssignNode::storeProperty(Value&& v, Value* setterResult) {
     Value hold;
     const Value& t = peek(prop_->object.get(), hold);
     if (!t.is(ValueType::Table)) return;
@@ -249,7 +238,10 @@ void AssignNode::storeProperty(Value&& v) {
     if (table->hasSetters) [[unlikely]] {
         Value result;
         Value keep = t; // the setter may run any code
-        if (runSetter(table, v, result)) return;
+        if (runSetter(table, v, result)) {
+            if (setterResult) *setterResult = std::move(result);
+            return;
+        }
     }
     if (Value* slot = store_.find(table, prop_->key)) {
         *slot = std::move(v);

@@ -176,7 +176,7 @@ class AssignNode : public Node {
 
   private:
     template <bool Wanted> [[gnu::always_inline]] inline Value run();
-    void storeProperty(Value&& v);
+    void storeProperty(Value&& v, Value* setterResult);
     bool runSetter(Environment* table, const Value& v, Value& result);
     PropertyCache store_, setters_;
 };
@@ -243,8 +243,7 @@ class ForNode : public Node {
     void exec() override;
 
   private:
-    template <bool Wanted> [[gnu::always_inline]] inline Value run();
-    void storeProperty(Value&& v);
+    template <bool Wanted> Value run();
 };
 
 class ReturnNode : public Node {

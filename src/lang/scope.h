@@ -164,13 +164,15 @@ class Bindings {
     // A number stored where a variable lives; the bits alone when the old
     // value holds no object.
     [[gnu::noinline]] void assignNumber(Symbol s, double d) {
-        Value* slot = lookup(s);
-        if (slot && !slot->holdsObj()) {
-            slot->type = ValueType::Number;
-            slot->n = d;
-            return;
-        }
-        assignOut(s, Value::number(d));
+        if (!putNumber(lookup(s), d)) assignOut(s, Value::number(d));
+    }
+    // Stores a number's bits alone in a slot, if there is one and it
+    // holds no object.
+    static bool putNumber(Value* slot, double d) {
+        if (!slot || slot->holdsObj()) return false;
+        slot->type = ValueType::Number;
+        slot->n = d;
+        return true;
     }
 
     // Scope entry and exit; depth 0 is the root.
