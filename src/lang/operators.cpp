@@ -139,6 +139,62 @@ template <BinKind K, NumRead L, NumRead R> class ArithOp final : public BinOp {
     }
 };
 
+// `x % d` for a literal d other than 0 and -1: the remainder by two
+// multiplications instead of a division, as a compiler does for a constant
+// divisor (the magnitudes' remainder, with the dividend's sign).
+class FixedDivisor {
+  public:
+    explicit FixedDivisor(int32_t d)
+        : magnitude_(d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d)),
+          inverse_(UINT64_MAX / magnitude_ + 1) {}
+    static bool suits(int32_t d) { return d != 0 && d != -1; }
+    [[gnu::always_inline]] int32_t remainder(int32_t x) const {
+        uint32_t size = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+        uint64_t fraction = inverse_ * size;
+        // The high half of fraction * magnitude_, without 128-bit arithmetic.
+        uint64_t high =
+            (fraction >> 32) * magnitude_ + (((fraction & 0xffffffffu) * magnitude_) >> 32);
+        int32_t r = static_cast<int32_t>(high >> 32);
+        return x < 0 ? -r : r;
+    }
+
+  private:
+    uint32_t magnitude_;
+    uint64_t inverse_;
+};
+
+template <NumRead L> class ModByLiteral final : public BinOp {
+  public:
+    ModByLiteral(NodePtr l, const std::string& op, NodePtr r, int32_t d)
+        : BinOp(std::move(l), op, std::move(r)), divisor_(d) {
+        numeric = true;
+    }
+    Value eval() override { return Value::number(compute()); }
+    double number() override { return compute(); }
+    bool test() override { return compute() != 0; }
+
+  private:
+    [[gnu::always_inline]] double compute() {
+        return divisor_.remainder(intView(readNumber<L>(left.get())));
+    }
+    FixedDivisor divisor_;
+};
+
+// `%` by a literal number that suits a fixed divisor, or null.
+NodePtr modByLiteral(NodePtr& l, const std::string& op, NodePtr& r) {
+    if (r->shape != Node::Shape::Literal) return nullptr;
+    const Value& v = static_cast<Literal*>(r.get())->value;
+    if (!v.is(ValueType::Number) || !FixedDivisor::suits(intView(v.num()))) return nullptr;
+    int32_t d = intView(v.num());
+    switch (numReadOf(l.get())) {
+    case NumRead::Var:
+        return std::make_shared<ModByLiteral<NumRead::Var>>(std::move(l), op, std::move(r), d);
+    case NumRead::Lit:
+        return std::make_shared<ModByLiteral<NumRead::Lit>>(std::move(l), op, std::move(r), d);
+    default: return std::make_shared<ModByLiteral<NumRead::Any>>(std::move(l), op, std::move(r), d);
+    }
+}
+
 // Operators that make a boolean, whose number is 0; `Op::compute` decides.
 template <class Op> class BooleanOp : public BinOp {
   public:
@@ -364,7 +420,9 @@ NodePtr makeBinOp(NodePtr l, const std::string& op, NodePtr r) {
         KRIN_NUMERIC(Sub, ArithOp)
         KRIN_NUMERIC(Mul, ArithOp)
         KRIN_NUMERIC(Div, ArithOp)
-        KRIN_NUMERIC(Mod, ArithOp)
+    case BinKind::Mod:
+        if (NodePtr fixed = modByLiteral(l, op, r)) return fixed;
+        return numeric<ArithOp, BinKind::Mod>(std::move(l), op, std::move(r));
         KRIN_NUMERIC(Shl, ArithOp)
         KRIN_NUMERIC(Shr, ArithOp)
         KRIN_NUMERIC(Lt, CompareOp)
