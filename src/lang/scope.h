@@ -101,8 +101,7 @@ class Bindings {
             save(s, c);
             c.owner = depth_;
             // save() left null behind: nothing to drop.
-            c.value.type = v.type;
-            c.value.len = v.len;
+            std::memcpy(static_cast<void*>(&c.value), &v, 8);
             c.value.n = v.n;
             return;
         }
@@ -170,7 +169,7 @@ class Bindings {
     // holds no object.
     static bool putNumber(Value* slot, double d) {
         if (!slot || slot->holdsObj()) return false;
-        slot->type = ValueType::Number;
+        slot->setHead(Value::headOf(ValueType::Number, 0));
         slot->n = d;
         return true;
     }

@@ -8,6 +8,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -96,38 +98,42 @@ struct RawValue {
 };
 
 // A small tagged value: 16 bytes, heap parts shared by reference count.
+// The type and length are written together as one 8-byte word, and the
+// payload as another: a value read back whole soon after it was written
+// (passed in registers, moved as raw bits) then comes straight from the
+// pending store instead of waiting for the stores of its parts.
 struct Value {
-    ValueType type = ValueType::Null;
+    ValueType type;
     // A string Value sees the first `len` bytes of its StringObj: appending
     // to the newest string of a buffer extends the buffer in place, so a
     // loop of `s = s + x` is linear. Older Values keep seeing their prefix.
-    mutable uint32_t len = 0;
+    mutable uint32_t len;
     union {
         double n;
         bool b;
         mutable Obj* obj;
     };
 
-    Value() : n(0) {}
-    Value(const Value& o) : type(o.type), len(o.len), n(o.n) {
+    Value() : n(0) { setHead(0); }
+    Value(const Value& o) {
+        copyBits(o);
         if (holdsObj()) retain(obj);
     }
-    Value(Value&& o) noexcept : type(o.type), len(o.len), n(o.n) { o.type = ValueType::Null; }
+    Value(Value&& o) noexcept {
+        copyBits(o);
+        o.setHead(0);
+    }
     Value& operator=(const Value& o) {
         if (o.holdsObj()) retain(o.obj);
         drop();
-        type = o.type;
-        len = o.len;
-        n = o.n;
+        copyBits(o);
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             drop();
-            type = o.type;
-            len = o.len;
-            n = o.n;
-            o.type = ValueType::Null;
+            copyBits(o);
+            o.setHead(0);
         }
         return *this;
     }
@@ -135,29 +141,35 @@ struct Value {
 
     // Hands the bits and the reference over, leaving null behind.
     RawValue take() {
-        RawValue r{type, len, n};
-        type = ValueType::Null;
+        RawValue r;
+        std::memcpy(static_cast<void*>(&r), this, 8);
+        r.n = n;
+        setHead(0);
         return r;
     }
     static Value adopt(RawValue r) {
         Value v;
-        v.type = r.type;
-        v.len = r.len;
+        std::memcpy(static_cast<void*>(&v), &r, 8);
         v.n = r.n;
         return v;
     }
 
     static Value number(double d) {
         Value v;
-        v.type = ValueType::Number;
+        v.setHead(headOf(ValueType::Number, 0));
         v.n = d;
         return v;
     }
+    // The type and length as the word they are stored as.
+    static uint64_t headOf(ValueType t, uint32_t length) {
+        return static_cast<uint64_t>(t) | static_cast<uint64_t>(length) << 32;
+    }
+    void setHead(uint64_t head) { std::memcpy(static_cast<void*>(this), &head, 8); }
     static Value boolean(bool x) {
         Value v;
-        v.type = ValueType::Boolean;
-        v.n = 0;
-        v.b = x;
+        v.setHead(headOf(ValueType::Boolean, 0));
+        uint64_t payload = x; // `b` is the payload's first byte
+        std::memcpy(static_cast<void*>(&v.n), &payload, 8);
         return v;
     }
     static Value string(std::string s) {
@@ -183,7 +195,7 @@ struct Value {
     }
     static Value fromObj(ValueType t, Obj* o) {
         Value v;
-        v.type = t;
+        v.setHead(headOf(t, 0));
         v.obj = o;
         retain(o);
         return v;
@@ -225,7 +237,15 @@ struct Value {
     void drop() {
         if (holdsObj()) release(obj);
     }
+    // Word by word, as the parts were written.
+    void copyBits(const Value& o) {
+        uint64_t head;
+        std::memcpy(&head, static_cast<const void*>(&o), 8);
+        setHead(head);
+        n = o.n;
+    }
 };
+static_assert(std::endian::native == std::endian::little, "Value::headOf puts the type first");
 
 // The decimal text of an array index, the key it is stored under.
 std::string indexKey(int64_t i);
