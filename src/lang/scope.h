@@ -120,7 +120,7 @@ class Bindings {
         for (size_t i = 0; i < n; ++i) {
             Symbol s = syms[i];
             Cell& c = cells[s];
-            RawValue v = vals[i];
+            const RawValue& v = vals[i];
             if (c.owner != depth) [[likely]] {
                 if (count == savedCapacity_) [[unlikely]] {
                     savedCount_ = count;
@@ -132,8 +132,8 @@ class Bindings {
                 top.owner = c.owner;
                 // Whole 16-byte moves: the saved binding keeps the cell's
                 // reference, the cell takes the argument's.
-                std::memcpy(&top.value, static_cast<const void*>(&c.value), sizeof(RawValue));
-                std::memcpy(static_cast<void*>(&c.value), &v, sizeof(RawValue));
+                copyWords(&top.value, &c.value);
+                copyWords(&c.value, &v);
                 c.owner = depth;
             } else {
                 c.value = Value::adopt(v); // a name given twice

@@ -247,6 +247,19 @@ struct Value {
 };
 static_assert(std::endian::native == std::endian::little, "Value::headOf puts the type first");
 
+// Copies a value's bits as its two words, which is how they were written: a
+// 16-byte read of them would wait for both stores to finish first.
+inline void copyWords(void* to, const void* from) {
+    uint64_t head, payload;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&payload, static_cast<const char*>(from) + 8, 8);
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm("" : "+r"(head)); // keeps the compiler from joining the reads again
+#endif
+    std::memcpy(to, &head, 8);
+    std::memcpy(static_cast<char*>(to) + 8, &payload, 8);
+}
+
 // The decimal text of an array index, the key it is stored under.
 std::string indexKey(int64_t i);
 
