@@ -122,20 +122,28 @@ template <NumRead R> [[gnu::always_inline]] inline double readNumber(Node* n) {
     }
 }
 
-// Arithmetic on two numbers: no Value is made unless one is asked for.
-template <BinKind K, NumRead L, NumRead R> class ArithOp final : public BinOp {
+// Operators whose value is always a number; `Op::compute` works it out, and
+// no Value is made unless one is asked for.
+template <class Op> class NumberOp : public BinOp {
   public:
-    ArithOp(NodePtr l, const std::string& op, NodePtr r) : BinOp(std::move(l), op, std::move(r)) {
+    NumberOp(NodePtr l, const std::string& op, NodePtr r) : BinOp(std::move(l), op, std::move(r)) {
         numeric = true;
     }
-    Value eval() override { return Value::number(compute()); }
-    double number() override { return compute(); }
-    bool test() override { return compute() != 0; }
+    Value eval() override { return Value::number(self().compute()); }
+    double number() override { return self().compute(); }
+    bool test() override { return self().compute() != 0; }
 
   private:
+    Op& self() { return static_cast<Op&>(*this); }
+};
+
+// Arithmetic on two numbers.
+template <BinKind K, NumRead L, NumRead R> class ArithOp final : public NumberOp<ArithOp<K, L, R>> {
+  public:
+    using NumberOp<ArithOp>::NumberOp;
     [[gnu::always_inline]] double compute() {
-        double a = readNumber<L>(left.get());
-        return arith<K>(this, a, readNumber<R>(right.get()));
+        double a = readNumber<L>(this->left.get());
+        return arith<K>(this, a, readNumber<R>(this->right.get()));
     }
 };
 
@@ -163,20 +171,15 @@ class FixedDivisor {
     uint64_t inverse_;
 };
 
-template <NumRead L> class ModByLiteral final : public BinOp {
+template <NumRead L> class ModByLiteral final : public NumberOp<ModByLiteral<L>> {
   public:
     ModByLiteral(NodePtr l, const std::string& op, NodePtr r, int32_t d)
-        : BinOp(std::move(l), op, std::move(r)), divisor_(d) {
-        numeric = true;
+        : NumberOp<ModByLiteral>(std::move(l), op, std::move(r)), divisor_(d) {}
+    [[gnu::always_inline]] double compute() {
+        return divisor_.remainder(intView(readNumber<L>(this->left.get())));
     }
-    Value eval() override { return Value::number(compute()); }
-    double number() override { return compute(); }
-    bool test() override { return compute() != 0; }
 
   private:
-    [[gnu::always_inline]] double compute() {
-        return divisor_.remainder(intView(readNumber<L>(left.get())));
-    }
     FixedDivisor divisor_;
 };
 
