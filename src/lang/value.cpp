@@ -1,7 +1,9 @@
 #include "lang/value.h"
 #include "runner/error.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -52,10 +54,10 @@ const char* typeName(ValueType t) {
 std::string numberText(double d) {
     if (d == std::floor(d) && std::fabs(d) < 1e6) {
         // Whole numbers below a million print as plain integers.
-        char buf[32];
-        int len = std::snprintf(buf, sizeof buf, "%.0f", d);
+        // Integer digits: printf works in software long doubles in the browser.
         if (d == 0 && std::signbit(d)) return "-0";
-        return std::string(buf, len);
+        char buf[16];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr);
     }
 #ifdef _WIN32
     // The Windows C runtime drops the sign of a NaN; write it as glibc does.

@@ -1,6 +1,7 @@
 #include "lib/json.h"
 #include "runner/error.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -106,6 +107,34 @@ std::string readString(const std::string& text, size_t& pos) {
     return out;
 }
 
+// Up to 15 digits with at most one point and no exponent, as most numbers in
+// JSON are: the digits as a whole number are exact in a double, and so is the
+// power of ten they are divided by, so one division rounds as strtod would.
+// strtod is slow in the browser (software 128-bit floats).
+bool readSimpleNumber(const char* p, const char* end, double& result) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; p < end; ++p) {
+        if (*p == '.') {
+            if (decimals >= 0) return false;
+            decimals = 0;
+            continue;
+        }
+        if (!isDigit(*p) || ++count > 15) return false;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0) return false;
+    double d = static_cast<double>(digits);
+    if (decimals > 0) d /= powers[decimals];
+    result = negative ? -d : d;
+    return true;
+}
+
 // A minus sign, digits and points, then an optional exponent; the longest
 // prefix that is a number counts. A lone "-" or "-." reads as null.
 Value readNumber(const std::string& text, size_t& pos) {
@@ -122,6 +151,9 @@ Value readNumber(const std::string& text, size_t& pos) {
                 ++pos;
         }
     }
+    double quick;
+    if (readSimpleNumber(text.data() + start, text.data() + pos, quick))
+        return Value::number(quick);
     std::string literal = text.substr(start, pos - start);
     char* end = nullptr;
     double d = std::strtod(literal.c_str(), &end);

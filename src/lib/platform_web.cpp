@@ -6,8 +6,12 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -192,15 +196,57 @@ void FolderWatch::add(const std::string&) {}
 
 void FolderWatch::wait(int) {}
 
-// The C++ library here has no floating-point to_chars: the fewest digits
-// that read back to the same double, found by trying each precision.
-char* shortestScientific(char* first, char* last, double d) {
-    int n = 0;
-    for (int precision = 0; precision <= 17; ++precision) {
-        n = std::snprintf(first, static_cast<size_t>(last - first), "%.*e", precision, d);
-        if (std::strtod(first, nullptr) == d) break;
+// clang-format off
+EM_JS(int, shortestExponential, (double d, char* out, int size), {
+    return stringToUTF8(d.toExponential(), out, size);
+});
+// clang-format on
+
+// The C++ library here has no floating-point to_chars, and its printf and
+// strtod work in software 128-bit floats (trying each precision cost a JSON
+// number tens of microseconds). Whole numbers are their own digits; others
+// take JavaScript's toExponential(), which gives the same shortest digits
+// ("1.5e+0"), the exponent then widened to two digits as to_chars writes it.
+char* shortestScientific(char* first, char*, double d) {
+    char* p = first;
+    if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
+        if (std::signbit(d)) *p++ = '-';
+        char digits[20];
+        char* end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::fabs(d))).ptr;
+        int exponent = static_cast<int>(end - digits) - 1;
+        while (end > digits + 1 && end[-1] == '0')
+            --end;
+        *p++ = digits[0];
+        if (end > digits + 1) {
+            *p++ = '.';
+            for (const char* q = digits + 1; q < end; ++q)
+                *p++ = *q;
+        }
+        *p++ = 'e';
+        *p++ = '+';
+        *p++ = static_cast<char>('0' + exponent / 10);
+        *p++ = static_cast<char>('0' + exponent % 10);
+        return p;
     }
-    return first + n;
+    if (!std::isfinite(d)) {
+        const char* name = std::isnan(d) ? "nan" : d < 0 ? "-inf" : "inf";
+        size_t n = std::strlen(name);
+        std::memcpy(first, name, n);
+        return first + n;
+    }
+    char text[40];
+    shortestExponential(d, text, sizeof text);
+    char* e = std::strchr(text, 'e');
+    size_t mantissa = static_cast<size_t>(e - text);
+    std::memcpy(p, text, mantissa);
+    p += mantissa;
+    *p++ = 'e';
+    *p++ = e[1];
+    if (e[3] == '\0') *p++ = '0';
+    for (const char* q = e + 2; *q; ++q)
+        *p++ = *q;
+    return p;
 }
 
 bool hostPacesFrames() {

@@ -246,6 +246,60 @@ def test_services(browser, server, build, want):
           f"services ({build}): the page printed {browser.console}, natively {want}")
 
 
+# Numbers to text and back, which the browser's build does its own way (its C library's printf
+# and strtod are too slow there): whole, fractional, tiny and huge, negative and -0, as
+# toJson, fromJson, a .kcat file read back and plain text give them.
+NUMBERS = ('var xs = { length = 0 }\n' + "".join(f"push(xs, {x})\n" for x in [
+    "0", "0 * -1", "7", "0 - 1500", "999999", "1000000", "123456789", "9007199254740991",
+    "9007199254740992", "18014398509481988", "100000000000000000000",
+    "1000000000000000000000", "10000000000000000000000", "0.1", "0.3 - 0.1", "1 / 3",
+    "0 - 2 / 3", "123.456", "6666666666.666666", "0.000001", "0.0000001", "0 - 0.00000025",
+    "0.0000001 * 0.0000001 * 0.0000001 * 0.0000001",
+    "123456789012345678901234567890 * 123456789012345678901234567890",
+    "0 - 1 / 3 * 10000000000000000000000000000", "12345678.9", "0.5", "2.5"]) +
+    'var i = 0\n'
+    'while i < xs.length {\n'
+    '    var x = get(xs, i)\n'
+    '    save({ n = x }, "n.kcat")\n'
+    '    print(toJson(x), " ", x, " ", "" + x, " ", toJson(fromJson(toJson(x))), " ",\n'
+    '          load("n.kcat").n == x)\n'
+    '    i = i + 1\n'
+    '}\n'
+    'var read = fromJson("[1.5, -0, 0.1, 3.14159, 123456789012345, 1234567890123456, '
+    '0.000000000000001, 99.99, -12.5e2, 1e400, 1.2.3, -, .5]")\n'
+    'i = 0\n'
+    'while i < read.length { print(toJson(get(read, i))) i = i + 1 }\n')
+
+
+def pack_numbers(packer, work, krin):
+    """The NUMBERS script packed, and what the native interpreter prints for it."""
+    folder = os.path.join(work, "numbers")
+    os.makedirs(folder)
+    script = os.path.join(folder, "main.krin")
+    with open(script, "w") as f:
+        f.write(NUMBERS)
+    packer.web("numbers-page", script)
+    native = subprocess.run([os.path.abspath(krin), script], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=60, cwd=folder)
+    want = native.stdout.splitlines()
+    check(native.returncode == 0 and len(want) == 40,
+          f"numbers: the native run printed {native.stdout!r}")
+    return want
+
+
+def test_numbers(browser, server, build, want):
+    browser.console.clear()
+    browser.navigate(server.url + "numbers-page/")
+    browser.wait_for("document.body && ['ended', 'error'].includes(document.body.dataset.state)",
+                     60, "the numbers script to end")
+    check(browser.page_state()[0] == "ended", f"numbers ({build}): {browser.page_state()}")
+    for i, (got, expected) in enumerate(zip(browser.console, want)):
+        check(got == expected, f"numbers ({build}) line {i + 1}: the page printed {got!r}, "
+              f"natively {expected!r}")
+    check(len(browser.console) == len(want),
+          f"numbers ({build}): the page printed {len(browser.console)} lines, natively {len(want)}")
+
+
 def test_build_chosen(browser, server, build):
     """The page loads the build of the interpreter the browser can run."""
     open_page(browser, server, "scene/", frames=1)
@@ -312,6 +366,7 @@ def main():
                    os.path.join(EXAMPLES, "assets"))
         pack_errors(packer, work)
         want = pack_services(packer, work, args.krin, server.url) if args.krin else None
+        numbers = pack_numbers(packer, work, args.krin) if args.krin else None
         # Every page is played by both builds of the interpreter: the one suspending through
         # the browser (JSPI), and the ASYNCIFY one that browsers without JSPI load.
         for build, without_jspi in [("krin-jspi.js", False), ("krin.js", True)]:
@@ -335,6 +390,7 @@ def main():
                 test_errors(browser, server, build)
                 if want is not None:
                     test_services(browser, server, build, want)
+                    test_numbers(browser, server, build, numbers)
             finally:
                 browser.close()
     finally:
