@@ -187,8 +187,9 @@ template <NumRead L> class ModByLiteral final : public NumberOp<ModByLiteral<L>>
 NodePtr modByLiteral(NodePtr& l, const std::string& op, NodePtr& r) {
     if (r->shape != Node::Shape::Literal) return nullptr;
     const Value& v = static_cast<Literal*>(r.get())->value;
-    if (!v.is(ValueType::Number) || !FixedDivisor::suits(intView(v.num()))) return nullptr;
+    if (!v.is(ValueType::Number)) return nullptr;
     int32_t d = intView(v.num());
+    if (!FixedDivisor::suits(d)) return nullptr;
     switch (numReadOf(l.get())) {
     case NumRead::Var:
         return std::make_shared<ModByLiteral<NumRead::Var>>(std::move(l), op, std::move(r), d);

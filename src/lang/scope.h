@@ -101,7 +101,7 @@ class Bindings {
             save(s, c);
             c.owner = depth_;
             // save() left null behind: nothing to drop.
-            std::memcpy(static_cast<void*>(&c.value), &v, 8);
+            Value::copyHead(&c.value, &v);
             c.value.n = v.n;
             return;
         }
@@ -130,8 +130,8 @@ class Bindings {
                 Saved& top = saved[count++];
                 top.sym = s;
                 top.owner = c.owner;
-                // Whole 16-byte moves: the saved binding keeps the cell's
-                // reference, the cell takes the argument's.
+                // Raw moves: the saved binding keeps the cell's reference,
+                // the cell takes the argument's.
                 copyWords(&top.value, &c.value);
                 copyWords(&c.value, &v);
                 c.owner = depth;

@@ -53,8 +53,8 @@ const char* typeName(ValueType t) {
 
 std::string numberText(double d) {
     if (d == std::floor(d) && std::fabs(d) < 1e6) {
-        // Whole numbers below a million print as plain integers.
-        // Integer digits: printf works in software long doubles in the browser.
+        // Whole numbers below a million print as plain integers, from their
+        // integer (printf works in software long doubles in the browser).
         if (d == 0 && std::signbit(d)) return "-0";
         char buf[16];
         return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr);

@@ -142,14 +142,14 @@ struct Value {
     // Hands the bits and the reference over, leaving null behind.
     RawValue take() {
         RawValue r;
-        std::memcpy(static_cast<void*>(&r), this, 8);
+        copyHead(&r, this);
         r.n = n;
         setHead(0);
         return r;
     }
     static Value adopt(RawValue r) {
         Value v;
-        std::memcpy(static_cast<void*>(&v), &r, 8);
+        copyHead(&v, &r);
         v.n = r.n;
         return v;
     }
@@ -165,6 +165,8 @@ struct Value {
         return static_cast<uint64_t>(t) | static_cast<uint64_t>(length) << 32;
     }
     void setHead(uint64_t head) { std::memcpy(static_cast<void*>(this), &head, 8); }
+    // Copies the type-and-length word of a Value or RawValue as one word.
+    static void copyHead(void* to, const void* from) { std::memcpy(to, from, 8); }
     static Value boolean(bool x) {
         Value v;
         v.setHead(headOf(ValueType::Boolean, 0));
@@ -239,9 +241,7 @@ struct Value {
     }
     // Word by word, as the parts were written.
     void copyBits(const Value& o) {
-        uint64_t head;
-        std::memcpy(&head, static_cast<const void*>(&o), 8);
-        setHead(head);
+        copyHead(this, &o);
         n = o.n;
     }
 };
