@@ -159,10 +159,16 @@ class FixedDivisor {
     [[gnu::always_inline]] int32_t remainder(int32_t x) const {
         uint32_t size = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
         uint64_t fraction = inverse_ * size;
-        // The high half of fraction * magnitude_, without 128-bit arithmetic.
+        // The high half of fraction * magnitude_: one multiplication where
+        // the machine has 128-bit products.
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+        auto r =
+            static_cast<int32_t>((static_cast<unsigned __int128>(fraction) * magnitude_) >> 64);
+#else
         uint64_t high =
             (fraction >> 32) * magnitude_ + (((fraction & 0xffffffffu) * magnitude_) >> 32);
         int32_t r = static_cast<int32_t>(high >> 32);
+#endif
         return x < 0 ? -r : r;
     }
 
