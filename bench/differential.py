@@ -12,8 +12,9 @@ continue, and errors. Each interpreter runs in its own copy of the files, so
 scripts that write files cannot disturb each other. A script whose output
 differs between two runs of NEW alone (random numbers, clocks) is listed as
 unstable, and one where both end in the same stack-overflow line after the
-same output, one of them printing more first, as deeper: neither counts as a
-difference. Exit status 0 when nothing differs."""
+same output, one of them printing more first, or in the same too-deep
+imports or loads line, as deeper: neither counts as a difference. Exit
+status 0 when nothing differs."""
 import argparse
 import concurrent.futures
 import os
@@ -214,12 +215,17 @@ def run(krin, cwd, rel, timeout):
 def deeper(a, b):
     """Both runs end in the same stack-overflow line, and the one with more
     output only printed more before it: runaway recursion that got deeper
-    on a build that spends less stack a level."""
+    on a build that spends less stack a level. Or both end in the same
+    nesting-limit line after the same output (imports or loads that go too
+    deep, found by the stack left): the limit came at another depth, so the
+    traces differ, on a build whose levels differ in size."""
     (sa, oa, ea), (sb, ob, eb) = a, b
     la, lb = oa.splitlines(), ob.splitlines()
-    if sa != sb or ea != eb or not la or not lb or la[-1] != lb[-1]:
+    if sa != sb or not la or not lb or la[-1] != lb[-1]:
         return False
-    if not la[-1].startswith(b"error: stack overflow!"):
+    if oa == ob and b"go too deep" in la[-1]:
+        return True
+    if ea != eb or not la[-1].startswith(b"error: stack overflow!"):
         return False
     short, long = sorted([la[:-1], lb[:-1]], key=len)
     return long[:len(short)] == short

@@ -9,4 +9,5 @@ Value collidePointCircle(Args args);
 Value collidePointRect(Args args);
 Value spriteFrame(Args args);
 Value applyGravity(Args args);
+double applyGravityWay(const double* a); // its way on numbers
 Value checkAABB(Args args);

@@ -1,16 +1,10 @@
 #include "game/vectors.h"
+#include "lib/on_numbers.h"
 #include "runner/error.h"
 
 #include <cmath>
 
 namespace {
-using Curve = double (*)(double);
-
-// Each curve reports its own name when t is missing.
-template <Curve curve> Value ease(Args args, const char* message) {
-    if (args.empty()) error(message);
-    return Value::number(curve(args[0].num()));
-}
 
 double inQuad(double t) {
     return t * t;
@@ -43,30 +37,59 @@ double inOutSine(double t) {
 }
 } // namespace
 
+double easeInQuadWay(const double* a) {
+    return inQuad(a[0]);
+}
+double easeOutQuadWay(const double* a) {
+    return outQuad(a[0]);
+}
+double easeInOutQuadWay(const double* a) {
+    return inOutQuad(a[0]);
+}
+double easeInCubicWay(const double* a) {
+    return inCubic(a[0]);
+}
+double easeOutCubicWay(const double* a) {
+    return outCubic(a[0]);
+}
+double easeInOutCubicWay(const double* a) {
+    return inOutCubic(a[0]);
+}
+double easeInSineWay(const double* a) {
+    return inSine(a[0]);
+}
+double easeOutSineWay(const double* a) {
+    return outSine(a[0]);
+}
+double easeInOutSineWay(const double* a) {
+    return inOutSine(a[0]);
+}
+
+// Each curve reports its own name when t is missing.
 Value easeInQuad(Args args) {
-    return ease<inQuad>(args, "easeInQuad needs t");
+    return onNumbers<1, easeInQuadWay>(args, "easeInQuad needs t");
 }
 Value easeOutQuad(Args args) {
-    return ease<outQuad>(args, "easeOutQuad needs t");
+    return onNumbers<1, easeOutQuadWay>(args, "easeOutQuad needs t");
 }
 Value easeInOutQuad(Args args) {
-    return ease<inOutQuad>(args, "easeInOutQuad needs t");
+    return onNumbers<1, easeInOutQuadWay>(args, "easeInOutQuad needs t");
 }
 Value easeInCubic(Args args) {
-    return ease<inCubic>(args, "easeInCubic needs t");
+    return onNumbers<1, easeInCubicWay>(args, "easeInCubic needs t");
 }
 Value easeOutCubic(Args args) {
-    return ease<outCubic>(args, "easeOutCubic needs t");
+    return onNumbers<1, easeOutCubicWay>(args, "easeOutCubic needs t");
 }
 Value easeInOutCubic(Args args) {
-    return ease<inOutCubic>(args, "easeInOutCubic needs t");
+    return onNumbers<1, easeInOutCubicWay>(args, "easeInOutCubic needs t");
 }
 Value easeInSine(Args args) {
-    return ease<inSine>(args, "easeInSine needs t");
+    return onNumbers<1, easeInSineWay>(args, "easeInSine needs t");
 }
 Value easeOutSine(Args args) {
-    return ease<outSine>(args, "easeOutSine needs t");
+    return onNumbers<1, easeOutSineWay>(args, "easeOutSine needs t");
 }
 Value easeInOutSine(Args args) {
-    return ease<inOutSine>(args, "easeInOutSine needs t");
+    return onNumbers<1, easeInOutSineWay>(args, "easeInOutSine needs t");
 }

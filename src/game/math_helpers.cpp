@@ -1,4 +1,5 @@
 #include "game/vectors.h"
+#include "lib/on_numbers.h"
 #include "runner/error.h"
 
 #include <cmath>
@@ -23,34 +24,45 @@ Value lerp(Args args) {
     }
 }
 
+double lerpWay(const double* a) {
+    return mix(a[0], a[1], a[2]);
+}
+
+double distanceWay(const double* a) {
+    double dx = a[2] - a[0];
+    double dy = a[3] - a[1];
+    return std::sqrt(dx * dx + dy * dy);
+}
 Value distance(Args args) {
-    if (args.size() < 4) error("distance needs (x1, y1, x2, y2)");
-    double dx = args[2].num() - args[0].num();
-    double dy = args[3].num() - args[1].num();
-    return Value::number(std::sqrt(dx * dx + dy * dy));
+    return onNumbers<4, distanceWay>(args, "distance needs (x1, y1, x2, y2)");
 }
 
 // Degrees from -180 to 180, measured from +x toward +y.
+double angleWay(const double* a) {
+    return std::atan2(a[3] - a[1], a[2] - a[0]) * 180 / kPi;
+}
 Value angle(Args args) {
-    if (args.size() < 4) error("angle needs (x1, y1, x2, y2)");
-    double radians = std::atan2(args[3].num() - args[1].num(), args[2].num() - args[0].num());
-    return Value::number(radians * 180 / kPi);
+    return onNumbers<4, angleWay>(args, "angle needs (x1, y1, x2, y2)");
 }
 
 // The lower bound wins the test order, so min > max yields min or max.
+double clampWay(const double* a) {
+    double value = a[0], lo = a[1], hi = a[2];
+    if (value < lo) return lo;
+    if (hi < value) return hi;
+    return value;
+}
 Value clamp(Args args) {
-    if (args.size() < 3) error("clamp needs (value, min, max)");
-    double value = args[0].num(), lo = args[1].num(), hi = args[2].num();
-    if (value < lo) return Value::number(lo);
-    if (hi < value) return Value::number(hi);
-    return Value::number(value);
+    return onNumbers<3, clampWay>(args, "clamp needs (value, min, max)");
 }
 
-Value smoothstep(Args args) {
-    if (args.size() < 3) error("smoothstep needs (edge0, edge1, x)");
-    double edge0 = args[0].num(), edge1 = args[1].num();
-    double t = (args[2].num() - edge0) / (edge1 - edge0);
+double smoothstepWay(const double* a) {
+    double edge0 = a[0], edge1 = a[1];
+    double t = (a[2] - edge0) / (edge1 - edge0);
     if (t < 0) t = 0;
     if (t > 1) t = 1;
-    return Value::number((3 - t * 2) * (t * t));
+    return (3 - t * 2) * (t * t);
+}
+Value smoothstep(Args args) {
+    return onNumbers<3, smoothstepWay>(args, "smoothstep needs (edge0, edge1, x)");
 }

@@ -1,14 +1,17 @@
 #include "game/collision.h"
+#include "lib/on_numbers.h"
 #include "runner/error.h"
 
 #include <cstdint>
 
 // Caps the fall speed only; a fast upward velocity passes unchanged.
+double applyGravityWay(const double* a) {
+    double v = a[1] * a[2] + a[0];
+    double maxVel = a[3];
+    return maxVel < v ? maxVel : v;
+}
 Value applyGravity(Args args) {
-    if (args.size() < 4) error("applyGravity needs (vel_y, gravity, dt, max_vel)");
-    double v = args[1].num() * args[2].num() + args[0].num();
-    double maxVel = args[3].num();
-    return Value::number(maxVel < v ? maxVel : v);
+    return onNumbers<4, applyGravityWay>(args, "applyGravity needs (vel_y, gravity, dt, max_vel)");
 }
 
 // The boxes overlap unless a gap separates them; touching counts.

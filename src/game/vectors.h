@@ -21,6 +21,12 @@ Value distance(Args args);
 Value angle(Args args);
 Value clamp(Args args);
 Value smoothstep(Args args);
+// Their ways on numbers (lerp: when its start is a number).
+double lerpWay(const double* a);
+double distanceWay(const double* a);
+double angleWay(const double* a);
+double clampWay(const double* a);
+double smoothstepWay(const double* a);
 
 // Easing curves over t; t is not clamped.
 Value easeInQuad(Args args);
@@ -32,6 +38,16 @@ Value easeInOutCubic(Args args);
 Value easeInSine(Args args);
 Value easeOutSine(Args args);
 Value easeInOutSine(Args args);
+// Their ways on numbers.
+double easeInQuadWay(const double* a);
+double easeOutQuadWay(const double* a);
+double easeInOutQuadWay(const double* a);
+double easeInCubicWay(const double* a);
+double easeOutCubicWay(const double* a);
+double easeInOutCubicWay(const double* a);
+double easeInSineWay(const double* a);
+double easeOutSineWay(const double* a);
+double easeInOutSineWay(const double* a);
 
 // Shared by the angle-based natives so every one rounds the same way.
 inline constexpr double kPi = 3.141592653589793;

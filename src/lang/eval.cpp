@@ -506,7 +506,7 @@ class ArgBuffer {
 
 // Calls a native with the arguments in a buffer on the native stack; kept
 // out of the call node for the same reason.
-[[gnu::noinline]] Value callNative(NativeObj* f, const NodeList& args, const Node* call) {
+[[gnu::noinline]] Value callOnArgs(NativeObj* f, const NodeList& args, const Node* call) {
     Ref<NativeObj> keep(f); // an argument may rebind the callee's name
     ArgBuffer buf(args.size());
     buf.fill(args);
@@ -514,6 +514,49 @@ class ArgBuffer {
     return f->call(buf.args());
 }
 
+// The rest of a call on numbers whose argument `at` turned out not to be a
+// number: the arguments evaluated so far, that one, and the others go to
+// the native as Values.
+[[gnu::noinline]] Value callOnValues(NativeObj* f, const NodeList& args, const Node* call,
+                                     const double* numbers, size_t at, Value&& other) {
+    ArgBuffer buf(args.size());
+    for (size_t i = 0; i < at; ++i)
+        buf.push(Value::number(numbers[i]));
+    buf.push(std::move(other));
+    for (size_t i = at + 1; i < args.size(); ++i)
+        buf.push(valueOf(args[i].get()));
+    call->mark();
+    return f->call(buf.args());
+}
+
+// Calls a native that has a way on numbers: arguments that are numbers are
+// read as doubles, and none becomes a Value unless one is no number.
+[[gnu::noinline]] Value callOnNumbers(NativeObj* f, const NodeList& args, const Node* call) {
+    Ref<NativeObj> keep(f); // an argument may rebind the callee's name
+    double numbers[kMaxNumericArity];
+    for (size_t i = 0; i < args.size(); ++i) {
+        Node* arg = args[i].get();
+        if (arg->numeric) {
+            numbers[i] = numberOf(arg);
+            continue;
+        }
+        Value held;
+        const Value& v = arg->shape == Node::Shape::Var ? *lookupVar(arg)
+                         : arg->varProperty ? *static_cast<PropAccess*>(arg)->entryOfVar(held)
+                                            : (held = arg->eval());
+        if (v.type != ValueType::Number) return callOnValues(f, args, call, numbers, i, Value(v));
+        numbers[i] = v.n;
+    }
+    call->mark();
+    return Value::number(f->numeric(numbers));
+}
+
+// Calls a native, on numbers when it has a way on them and the count fits.
+[[gnu::always_inline]] inline Value callNative(NativeObj* f, const NodeList& args,
+                                               const Node* call) {
+    if (f->numeric && args.size() == f->arity) return callOnNumbers(f, args, call);
+    return callOnArgs(f, args, call);
+}
 } // namespace
 
 // Evaluates the arguments of a script call onto the argument stack.

@@ -48,10 +48,17 @@ struct StringObj : Obj {
     explicit StringObj(std::string t) : text(std::move(t)) {}
 };
 
+// The most arguments a native's way on numbers takes.
+constexpr uint32_t kMaxNumericArity = 4;
+
 struct NativeObj : Obj {
     NativeFunction fn;
     // Set when `fn` holds a plain function, which can then be called directly.
     Value (*plain)(Args) = nullptr;
+    // Set for a native that, called with `arity` numbers, gives the number
+    // `numeric` works out from them: such calls make no Values.
+    double (*numeric)(const double*) = nullptr;
+    uint32_t arity = 0;
     explicit NativeObj(NativeFunction f) : fn(std::move(f)) {
         if (auto* p = fn.target<Value (*)(Args)>()) plain = *p;
     }

@@ -27,6 +27,17 @@ Value sin(Args args);
 Value cos(Args args);
 Value min(Args args);
 Value max(Args args);
+// Their ways on numbers (min and max: on two).
+double sqrtWay(const double* a);
+double floorWay(const double* a);
+double ceilWay(const double* a);
+double roundWay(const double* a);
+double absWay(const double* a);
+double sinWay(const double* a);
+double cosWay(const double* a);
+double powWay(const double* a);
+double minWay(const double* a);
+double maxWay(const double* a);
 Value nand(Args args);
 Value nor(Args args);
 Value xnor(Args args);

@@ -1,40 +1,59 @@
 #include "lib/core.h"
+#include "lib/on_numbers.h"
 #include "lib/random.h"
 #include "runner/error.h"
 
 #include <cmath>
 #include <cstdint>
 
-static double numberArg(Args args, const char* message) {
-    if (args.empty()) error(message);
-    return args[0].num();
+double sqrtWay(const double* a) {
+    return std::sqrt(a[0]);
+}
+double floorWay(const double* a) {
+    return std::floor(a[0]);
+}
+double ceilWay(const double* a) {
+    return std::ceil(a[0]);
+}
+double roundWay(const double* a) {
+    return std::round(a[0]);
+}
+double absWay(const double* a) {
+    return std::fabs(a[0]);
+}
+double sinWay(const double* a) {
+    return std::sin(a[0]);
+}
+double cosWay(const double* a) {
+    return std::cos(a[0]);
+}
+double powWay(const double* a) {
+    return std::pow(a[0], a[1]);
 }
 
 Value sqrt(Args args) {
-    return Value::number(std::sqrt(numberArg(args, "sqrt() requires a number")));
+    return onNumbers<1, sqrtWay>(args, "sqrt() requires a number");
 }
 Value floor(Args args) {
-    return Value::number(std::floor(numberArg(args, "floor() requires a number")));
+    return onNumbers<1, floorWay>(args, "floor() requires a number");
 }
 Value ceil(Args args) {
-    return Value::number(std::ceil(numberArg(args, "ceil() requires a number")));
+    return onNumbers<1, ceilWay>(args, "ceil() requires a number");
 }
 Value round(Args args) {
-    return Value::number(std::round(numberArg(args, "round needs a number")));
+    return onNumbers<1, roundWay>(args, "round needs a number");
 }
 Value abs(Args args) {
-    return Value::number(std::fabs(numberArg(args, "abs needs a number")));
+    return onNumbers<1, absWay>(args, "abs needs a number");
 }
 Value sin(Args args) {
-    return Value::number(std::sin(numberArg(args, "sin needs a number")));
+    return onNumbers<1, sinWay>(args, "sin needs a number");
 }
 Value cos(Args args) {
-    return Value::number(std::cos(numberArg(args, "cos needs a number")));
+    return onNumbers<1, cosWay>(args, "cos needs a number");
 }
-
 Value pow(Args args) {
-    if (args.size() < 2) error("pow() requires 2 numbers");
-    return Value::number(std::pow(args[0].num(), args[1].num()));
+    return onNumbers<2, powWay>(args, "pow() requires 2 numbers");
 }
 
 // Only a strictly smaller (larger) number replaces the result, so a NaN
@@ -46,6 +65,9 @@ Value min(Args args) {
         if (v.num() < result) result = v.num();
     return Value::number(result);
 }
+double minWay(const double* a) {
+    return a[1] < a[0] ? a[1] : a[0];
+}
 
 Value max(Args args) {
     if (args.size() < 2) error("max needs 2+ numbers");
@@ -53,6 +75,9 @@ Value max(Args args) {
     for (const Value& v : args)
         if (v.num() > result) result = v.num();
     return Value::number(result);
+}
+double maxWay(const double* a) {
+    return a[1] > a[0] ? a[1] : a[0];
 }
 
 static std::pair<bool, bool> twoTruths(Args args, const char* message) {

@@ -43,16 +43,16 @@ const NativeEntry globals[] = {
     {"strupper", strupper},
     {"strlower", strlower},
     {"substr", substr},
-    {"sqrt", sqrt},
-    {"pow", pow},
-    {"floor", floor},
-    {"ceil", ceil},
-    {"round", round},
-    {"abs", abs},
-    {"sin", sin},
-    {"cos", cos},
-    {"min", min},
-    {"max", max},
+    {"sqrt", sqrt, sqrtWay, 1},
+    {"pow", pow, powWay, 2},
+    {"floor", floor, floorWay, 1},
+    {"ceil", ceil, ceilWay, 1},
+    {"round", round, roundWay, 1},
+    {"abs", abs, absWay, 1},
+    {"sin", sin, sinWay, 1},
+    {"cos", cos, cosWay, 1},
+    {"min", min, minWay, 2},
+    {"max", max, maxWay, 2},
     {"nand", nand},
     {"nor", nor},
     {"xnor", xnor},
@@ -148,21 +148,21 @@ const NativeEntry globals[] = {
     {"collideRectRect", collideRectRect},
     {"collidePointCircle", collidePointCircle},
     {"collidePointRect", collidePointRect},
-    {"lerp", lerp},
-    {"easeInQuad", easeInQuad},
-    {"easeOutQuad", easeOutQuad},
-    {"easeInOutQuad", easeInOutQuad},
+    {"lerp", lerp, lerpWay, 3},
+    {"easeInQuad", easeInQuad, easeInQuadWay, 1},
+    {"easeOutQuad", easeOutQuad, easeOutQuadWay, 1},
+    {"easeInOutQuad", easeInOutQuad, easeInOutQuadWay, 1},
     {"spriteFrame", spriteFrame},
-    {"distance", distance},
-    {"angle", angle},
-    {"easeInCubic", easeInCubic},
-    {"easeOutCubic", easeOutCubic},
-    {"easeInOutCubic", easeInOutCubic},
-    {"easeInSine", easeInSine},
-    {"easeOutSine", easeOutSine},
-    {"easeInOutSine", easeInOutSine},
-    {"clamp", clamp},
-    {"smoothstep", smoothstep},
+    {"distance", distance, distanceWay, 4},
+    {"angle", angle, angleWay, 4},
+    {"easeInCubic", easeInCubic, easeInCubicWay, 1},
+    {"easeOutCubic", easeOutCubic, easeOutCubicWay, 1},
+    {"easeInOutCubic", easeInOutCubic, easeInOutCubicWay, 1},
+    {"easeInSine", easeInSine, easeInSineWay, 1},
+    {"easeOutSine", easeOutSine, easeOutSineWay, 1},
+    {"easeInOutSine", easeInOutSine, easeInOutSineWay, 1},
+    {"clamp", clamp, clampWay, 3},
+    {"smoothstep", smoothstep, smoothstepWay, 3},
 };
 
 // Namespace tables, members in the order they are made.
@@ -194,7 +194,7 @@ const Namespace namespaces[] = {
       {"resume", musicResume},
       {"isPlaying", musicIsPlaying}}},
     // game: physics, particles, timer, Tween
-    {"physics", {{"applyGravity", applyGravity}, {"checkAABB", checkAABB}}},
+    {"physics", {{"applyGravity", applyGravity, applyGravityWay, 4}, {"checkAABB", checkAABB}}},
     {"particles", {{"create", createParticles}}},
     {"timer", {{"wait", timerWait}}},
     {"Tween", {{"new", tweenNew}, {"update", tweenUpdate}, {"getValue", tweenGetValue}}},
@@ -244,15 +244,22 @@ const std::pair<const char*, const char*> raylibCopies[] = {
     {"clamp", "clamp"},
     {"smoothstep", "smoothstep"},
 };
+
+Value nativeValue(const NativeEntry& e) {
+    Value native = Value::native(e.fn);
+    native.nativeObj()->numeric = e.numeric;
+    native.nativeObj()->arity = e.arity;
+    return native;
+}
 } // namespace
 
 void setupGlobals(Scope& env) {
     for (const NativeEntry& e : globals)
-        env.define(e.name, Value::native(e.fn));
+        env.define(e.name, nativeValue(e));
     for (const Namespace& ns : namespaces) {
         Value table = Value::newTable();
         for (const NativeEntry& m : ns.members)
-            table.env()->set(m.name, Value::native(m.fn));
+            table.env()->set(m.name, nativeValue(m));
         env.define(ns.name, table);
     }
     env.define("args", argsTable());

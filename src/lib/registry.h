@@ -8,4 +8,7 @@ void setupGlobals(Scope& env);
 struct NativeEntry {
     const char* name;
     Value (*fn)(Args);
+    // For a native on numbers, its way on `arity` of them.
+    double (*numeric)(const double*) = nullptr;
+    uint32_t arity = 0;
 };
