@@ -9,5 +9,7 @@ Value collidePointCircle(Args args);
 Value collidePointRect(Args args);
 Value spriteFrame(Args args);
 Value applyGravity(Args args);
-double applyGravityWay(const double* a); // its way on numbers
+// Their ways on numbers (checkAABB's: 1 for an overlap, 0 for none).
+double applyGravityWay(const double* a);
+double checkAABBWay(const double* a);
 Value checkAABB(Args args);

@@ -15,12 +15,14 @@ Value applyGravity(Args args) {
 }
 
 // The boxes overlap unless a gap separates them; touching counts.
-Value checkAABB(Args args) {
-    if (args.size() < 8) error("checkAABB needs (x1,y1,w1,h1, x2,y2,w2,h2)");
-    double x1 = args[0].num(), y1 = args[1].num(), w1 = args[2].num(), h1 = args[3].num();
-    double x2 = args[4].num(), y2 = args[5].num(), w2 = args[6].num(), h2 = args[7].num();
+double checkAABBWay(const double* a) {
+    double x1 = a[0], y1 = a[1], w1 = a[2], h1 = a[3];
+    double x2 = a[4], y2 = a[5], w2 = a[6], h2 = a[7];
     bool separated = x2 > x1 + w1 || x1 > x2 + w2 || y2 > y1 + h1 || y1 > y2 + h2;
-    return Value::boolean(!separated);
+    return separated ? 0 : 1;
+}
+Value checkAABB(Args args) {
+    return onNumbersTest<8, checkAABBWay>(args, "checkAABB needs (x1,y1,w1,h1, x2,y2,w2,h2)");
 }
 
 // Frames run left to right, then top to bottom; the row count is not needed.

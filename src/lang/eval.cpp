@@ -548,7 +548,8 @@ class ArgBuffer {
         numbers[i] = v.n;
     }
     call->mark();
-    return Value::number(f->numeric(numbers));
+    double result = f->numeric(numbers);
+    return f->truth ? Value::boolean(result != 0) : Value::number(result);
 }
 
 // Calls a native, on numbers when it has a way on them and the count fits.

@@ -194,7 +194,9 @@ const Namespace namespaces[] = {
       {"resume", musicResume},
       {"isPlaying", musicIsPlaying}}},
     // game: physics, particles, timer, Tween
-    {"physics", {{"applyGravity", applyGravity, applyGravityWay, 4}, {"checkAABB", checkAABB}}},
+    {"physics",
+     {{"applyGravity", applyGravity, applyGravityWay, 4},
+      {"checkAABB", checkAABB, checkAABBWay, 8, true}}},
     {"particles", {{"create", createParticles}}},
     {"timer", {{"wait", timerWait}}},
     {"Tween", {{"new", tweenNew}, {"update", tweenUpdate}, {"getValue", tweenGetValue}}},
@@ -249,6 +251,7 @@ Value nativeValue(const NativeEntry& e) {
     Value native = Value::native(e.fn);
     native.nativeObj()->numeric = e.numeric;
     native.nativeObj()->arity = e.arity;
+    native.nativeObj()->truth = e.truth;
     return native;
 }
 } // namespace
