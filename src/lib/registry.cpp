@@ -247,11 +247,15 @@ const std::pair<const char*, const char*> raylibCopies[] = {
     {"smoothstep", "smoothstep"},
 };
 
+// A way on more numbers than the evaluator reads into place is left out:
+// the native alone gives the same results.
 Value nativeValue(const NativeEntry& e) {
     Value native = Value::native(e.fn);
-    native.nativeObj()->numeric = e.numeric;
-    native.nativeObj()->arity = e.arity;
-    native.nativeObj()->truth = e.truth;
+    if (e.numeric && e.arity <= kMaxNumericArity) {
+        native.nativeObj()->numeric = e.numeric;
+        native.nativeObj()->arity = e.arity;
+        native.nativeObj()->truth = e.truth;
+    }
     return native;
 }
 } // namespace
