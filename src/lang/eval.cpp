@@ -541,21 +541,20 @@ class ArgBuffer {
             continue;
         }
         Value held;
-        const Value& v = arg->shape == Node::Shape::Var ? *lookupVar(arg)
-                         : arg->varProperty ? *static_cast<PropAccess*>(arg)->entryOfVar(held)
-                                            : (held = arg->eval());
+        const Value& v =
+            arg->varProperty ? *static_cast<PropAccess*>(arg)->entryOfVar(held) : peek(arg, held);
         if (v.type != ValueType::Number) return callOnValues(f, args, call, numbers, i, Value(v));
         numbers[i] = v.n;
     }
     call->mark();
-    double result = f->numeric(numbers);
-    return f->truth ? Value::boolean(result != 0) : Value::number(result);
+    double result = f->onNumbers.fn(numbers);
+    return f->onNumbers.truth ? Value::boolean(result != 0) : Value::number(result);
 }
 
 // Calls a native, on numbers when it has a way on them and the count fits.
 [[gnu::always_inline]] inline Value callNative(NativeObj* f, const NodeList& args,
                                                const Node* call) {
-    if (f->numeric && args.size() == f->arity) return callOnNumbers(f, args, call);
+    if (f->onNumbers.fn && args.size() == f->onNumbers.arity) return callOnNumbers(f, args, call);
     return callOnArgs(f, args, call);
 }
 } // namespace

@@ -51,16 +51,21 @@ struct StringObj : Obj {
 // The most arguments a native's way on numbers takes.
 constexpr uint32_t kMaxNumericArity = 8;
 
+using NumberFn = double (*)(const double*);
+// A native's way on numbers: called with `arity` numbers, it gives the number
+// `fn` works out from them (or, when `truth`, whether that is not 0), and
+// such calls make no Values.
+struct NumberWay {
+    NumberFn fn = nullptr;
+    uint32_t arity = 0;
+    bool truth = false;
+};
+
 struct NativeObj : Obj {
     NativeFunction fn;
     // Set when `fn` holds a plain function, which can then be called directly.
     Value (*plain)(Args) = nullptr;
-    // Set for a native that, called with `arity` numbers, gives the number
-    // `numeric` works out from them (or, when `truth`, whether it is not 0):
-    // such calls make no Values.
-    double (*numeric)(const double*) = nullptr;
-    uint32_t arity = 0;
-    bool truth = false;
+    NumberWay onNumbers; // none for most natives
     explicit NativeObj(NativeFunction f) : fn(std::move(f)) {
         if (auto* p = fn.target<Value (*)(Args)>()) plain = *p;
     }

@@ -43,16 +43,16 @@ const NativeEntry globals[] = {
     {"strupper", strupper},
     {"strlower", strlower},
     {"substr", substr},
-    {"sqrt", sqrt, sqrtWay, 1},
-    {"pow", pow, powWay, 2},
-    {"floor", floor, floorWay, 1},
-    {"ceil", ceil, ceilWay, 1},
-    {"round", round, roundWay, 1},
-    {"abs", abs, absWay, 1},
-    {"sin", sin, sinWay, 1},
-    {"cos", cos, cosWay, 1},
-    {"min", min, minWay, 2},
-    {"max", max, maxWay, 2},
+    {"sqrt", sqrt, {sqrtWay, 1}},
+    {"pow", pow, {powWay, 2}},
+    {"floor", floor, {floorWay, 1}},
+    {"ceil", ceil, {ceilWay, 1}},
+    {"round", round, {roundWay, 1}},
+    {"abs", abs, {absWay, 1}},
+    {"sin", sin, {sinWay, 1}},
+    {"cos", cos, {cosWay, 1}},
+    {"min", min, {minWay, 2}},
+    {"max", max, {maxWay, 2}},
     {"nand", nand},
     {"nor", nor},
     {"xnor", xnor},
@@ -148,21 +148,21 @@ const NativeEntry globals[] = {
     {"collideRectRect", collideRectRect},
     {"collidePointCircle", collidePointCircle},
     {"collidePointRect", collidePointRect},
-    {"lerp", lerp, lerpWay, 3},
-    {"easeInQuad", easeInQuad, easeInQuadWay, 1},
-    {"easeOutQuad", easeOutQuad, easeOutQuadWay, 1},
-    {"easeInOutQuad", easeInOutQuad, easeInOutQuadWay, 1},
+    {"lerp", lerp, {lerpWay, 3}},
+    {"easeInQuad", easeInQuad, {easeInQuadWay, 1}},
+    {"easeOutQuad", easeOutQuad, {easeOutQuadWay, 1}},
+    {"easeInOutQuad", easeInOutQuad, {easeInOutQuadWay, 1}},
     {"spriteFrame", spriteFrame},
-    {"distance", distance, distanceWay, 4},
-    {"angle", angle, angleWay, 4},
-    {"easeInCubic", easeInCubic, easeInCubicWay, 1},
-    {"easeOutCubic", easeOutCubic, easeOutCubicWay, 1},
-    {"easeInOutCubic", easeInOutCubic, easeInOutCubicWay, 1},
-    {"easeInSine", easeInSine, easeInSineWay, 1},
-    {"easeOutSine", easeOutSine, easeOutSineWay, 1},
-    {"easeInOutSine", easeInOutSine, easeInOutSineWay, 1},
-    {"clamp", clamp, clampWay, 3},
-    {"smoothstep", smoothstep, smoothstepWay, 3},
+    {"distance", distance, {distanceWay, 4}},
+    {"angle", angle, {angleWay, 4}},
+    {"easeInCubic", easeInCubic, {easeInCubicWay, 1}},
+    {"easeOutCubic", easeOutCubic, {easeOutCubicWay, 1}},
+    {"easeInOutCubic", easeInOutCubic, {easeInOutCubicWay, 1}},
+    {"easeInSine", easeInSine, {easeInSineWay, 1}},
+    {"easeOutSine", easeOutSine, {easeOutSineWay, 1}},
+    {"easeInOutSine", easeInOutSine, {easeInOutSineWay, 1}},
+    {"clamp", clamp, {clampWay, 3}},
+    {"smoothstep", smoothstep, {smoothstepWay, 3}},
 };
 
 // Namespace tables, members in the order they are made.
@@ -195,8 +195,8 @@ const Namespace namespaces[] = {
       {"isPlaying", musicIsPlaying}}},
     // game: physics, particles, timer, Tween
     {"physics",
-     {{"applyGravity", applyGravity, applyGravityWay, 4},
-      {"checkAABB", checkAABB, checkAABBWay, 8, true}}},
+     {{"applyGravity", applyGravity, {applyGravityWay, 4}},
+      {"checkAABB", checkAABB, {checkAABBWay, 8, true}}}},
     {"particles", {{"create", createParticles}}},
     {"timer", {{"wait", timerWait}}},
     {"Tween", {{"new", tweenNew}, {"update", tweenUpdate}, {"getValue", tweenGetValue}}},
@@ -251,11 +251,7 @@ const std::pair<const char*, const char*> raylibCopies[] = {
 // the native alone gives the same results.
 Value nativeValue(const NativeEntry& e) {
     Value native = Value::native(e.fn);
-    if (e.numeric && e.arity <= kMaxNumericArity) {
-        native.nativeObj()->numeric = e.numeric;
-        native.nativeObj()->arity = e.arity;
-        native.nativeObj()->truth = e.truth;
-    }
+    if (e.onNumbers.arity <= kMaxNumericArity) native.nativeObj()->onNumbers = e.onNumbers;
     return native;
 }
 } // namespace

@@ -8,9 +8,5 @@ void setupGlobals(Scope& env);
 struct NativeEntry {
     const char* name;
     Value (*fn)(Args);
-    // For a native on numbers, its way on `arity` of them, and whether it
-    // gives a truth (not 0) rather than the number.
-    double (*numeric)(const double*) = nullptr;
-    uint32_t arity = 0;
-    bool truth = false;
+    NumberWay onNumbers = {}; // for a native on numbers
 };
